@@ -1,0 +1,141 @@
+// Platform collections. Positions count from 1; Locate gives 0 when the value is absent.
+//
+//   QENListVal<T>              list of values (QENListValQENUnicodeString, QENListValQENLONG32, ...)
+//   QENRawCollint              list of int
+//   QENRawCollPV               list of untyped pointers (not owned)
+//   QENHashDico                name -> untyped pointer dictionary (not owned)
+//   QENSysSimpleHashTable<T>   set of pointers hashed by a caller-given hash, compared by value
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "KorvaneExport.h"
+#include "QENUnicodeString.h"
+
+template <class T>
+class QENListVal
+{
+public:
+  QENListVal() = default;
+  explicit QENListVal(int reserve) { if (reserve > 0) _items.reserve(static_cast<std::size_t>(reserve)); }
+
+  int Size() const noexcept { return static_cast<int>(_items.size()); }
+  bool IsEmpty() const noexcept { return _items.empty(); }
+
+  // 1-based access; the position must lie in [1, Size()].
+  T& operator[](int position) { return _items[static_cast<std::size_t>(position - 1)]; }
+  const T& operator[](int position) const { return _items[static_cast<std::size_t>(position - 1)]; }
+
+  void Append(const T& v) { _items.push_back(v); }
+  void Append(T&& v) { _items.push_back(std::move(v)); }
+  void Append(const QENListVal& other) { _items.insert(_items.end(), other._items.begin(), other._items.end()); }
+  // Inserts v so that it ends at position (1..Size()+1).
+  void InsertAt(int position, const T& v)
+  {
+    const std::size_t at = static_cast<std::size_t>(std::clamp(position, 1, Size() + 1) - 1);
+    _items.insert(_items.begin() + static_cast<std::ptrdiff_t>(at), v);
+  }
+
+  // Position of the first element equal to v at or after from, or 0.
+  int Locate(const T& v, int from = 1) const
+  {
+    for (std::size_t i = static_cast<std::size_t>(std::max(from, 1) - 1); i < _items.size(); ++i)
+      if (_items[i] == v) return static_cast<int>(i + 1);
+    return 0;
+  }
+
+  // Removes the element at position; gives 1 when removed, 0 when out of range.
+  int RemovePosition(int position)
+  {
+    if (position < 1 || position > Size()) return 0;
+    _items.erase(_items.begin() + (position - 1));
+    return 1;
+  }
+  // Removes the first element equal to v; gives its former position or 0.
+  int RemoveValue(const T& v)
+  {
+    const int p = Locate(v);
+    if (p) RemovePosition(p);
+    return p;
+  }
+  void RemoveAll() noexcept { _items.clear(); }
+
+  // Sorts with a three-way compare function (negative: a before b).
+  template <class Compare>
+  void QuickSort(Compare compare)
+  {
+    std::stable_sort(_items.begin(), _items.end(), [&](const T& a, const T& b) { return compare(a, b) < 0; });
+  }
+
+  bool operator==(const QENListVal& o) const { return _items == o._items; }
+  bool operator!=(const QENListVal& o) const { return _items != o._items; }
+
+  // Standard iteration for range-for.
+  auto begin() noexcept { return _items.begin(); }
+  auto end() noexcept { return _items.end(); }
+  auto begin() const noexcept { return _items.begin(); }
+  auto end() const noexcept { return _items.end(); }
+
+  std::vector<T>& Items() noexcept { return _items; }
+  const std::vector<T>& Items() const noexcept { return _items; }
+
+private:
+  std::vector<T> _items;
+};
+
+using QENListValQENUnicodeString = QENListVal<QENUnicodeString>;
+using QENListValQENString = QENListVal<QENString>;
+using QENListValQENLONG32 = QENListVal<std::int32_t>;
+using QENRawCollint = QENListVal<int>;
+using QENRawCollPV = QENListVal<void*>;
+
+// Dictionary from a name to a pointer it does not own.
+class QENHashDico
+{
+public:
+  // Gives 1 when inserted, 0 when the name was already present (the old value stays).
+  int Insert(const QENUnicodeString& name, void* value) { return _map.emplace(name.Bytes(), value).second ? 1 : 0; }
+  // The value stored for name, or null.
+  void* Locate(const QENUnicodeString& name) const
+  {
+    const auto it = _map.find(name.Bytes());
+    return it == _map.end() ? nullptr : it->second;
+  }
+  int Remove(const QENUnicodeString& name) { return static_cast<int>(_map.erase(name.Bytes())); }
+  int Size() const noexcept { return static_cast<int>(_map.size()); }
+  void RemoveAll() noexcept { _map.clear(); }
+
+private:
+  std::unordered_map<std::string, void*> _map;
+};
+
+// Set of pointers to T, hashed by Hash(const T&) and compared by Equal(const T&, const T&).
+// Locate gives the stored pointer equal to the probe, or null (0) when absent. Not owned.
+template <class T, class Hash, class Equal = std::equal_to<T>>
+class QENSysSimpleHashTable
+{
+public:
+  // Gives 1 when inserted, 0 when an equal element is already present.
+  int Insert(T* element) { return element && _set.insert(element).second ? 1 : 0; }
+  T* Locate(const T& probe) const
+  {
+    const auto it = _set.find(const_cast<T*>(&probe));
+    return it == _set.end() ? nullptr : *it;
+  }
+  int Remove(const T& probe) { return static_cast<int>(_set.erase(const_cast<T*>(&probe))); }
+  int Size() const noexcept { return static_cast<int>(_set.size()); }
+  void RemoveAll() noexcept { _set.clear(); }
+  auto begin() const noexcept { return _set.begin(); }
+  auto end() const noexcept { return _set.end(); }
+
+private:
+  struct PtrHash { std::size_t operator()(const T* p) const { return static_cast<std::size_t>(Hash()(*p)); } };
+  struct PtrEq { bool operator()(const T* a, const T* b) const { return Equal()(*a, *b); } };
+  std::unordered_set<T*, PtrHash, PtrEq> _set;
+};
