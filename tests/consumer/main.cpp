@@ -1,0 +1,41 @@
+// Smallest translator-side use of the installed library: builds strings, compares them and finds
+// one in a 1-based list. Prints OK and exits 0 when the installed headers and library agree.
+#include "QENCollections.h"
+#include "QENUnicodeString.h"
+
+#include <cstdio>
+#include <filesystem>
+
+int main()
+{
+  int failures = 0;
+  auto check = [&failures](bool ok, const char* what) {
+    if (!ok) {
+      std::fprintf(stderr, "consumer: %s failed\n", what);
+      ++failures;
+    }
+  };
+
+  const QENUnicodeString model("Pi\xc3\xa8" "ce_1.stp");   // "Pièce_1.stp", UTF-8
+  QENUnicodeString copy;
+  copy.Append("Pi\xc3\xa8" "ce_");
+  copy.Append("1.stp");
+  check(model.Compare(copy) == 2, "Compare of identical strings gives 2");
+  check(model.GetLengthInChar() == 11, "length counts characters");
+  check(QENUnicodeString("ABC").Compare(QENUnicodeString("abc")) == 1, "Compare ignoring case gives 1");
+
+  QENListValQENUnicodeString names;
+  names.Append(QENUnicodeString("assembly.stp"));
+  names.Append(model);
+  check(names.Size() == 2, "Append");
+  check(names.Locate(copy) == 2, "Locate gives the 1-based position");
+  check(names.Locate(QENUnicodeString("absent")) == 0, "Locate gives 0 when absent");
+
+#ifdef KORVANE_INSTALLED_CATALOG_DIR
+  check(std::filesystem::is_directory(KORVANE_INSTALLED_CATALOG_DIR), "installed catalog directory");
+#endif
+
+  if (failures) return 1;
+  std::puts("OK");
+  return 0;
+}
