@@ -10,12 +10,12 @@
 //
 //   \n
 //   ---(56) Cumulative CPU Elapsed Time Logs ---(59)\n
-//   for each started timer, in the order of their first start:
-//     [\n<group header>[<blank padding to 61>  : %g seconds]\n]      (only before grouped timers)
+//   for each timer started or stopped, in the order of its first start (or stop):
+//     [\n<group header cut to 62>[<blanks to 61, at least one>   : %g seconds\n]]  (grouped timers)
 //     <description padded or cut to 75>   : [(incoherence!!)]%lf  ( %lf + %lf )\n
 //   \n
 //   [\n---(65) Important Numbers ---(65)\n]  then  <counter label>%d  ( %d + %d )\n  per used counter
-//   [\n---(65) Memory Logs ---(71)\n]        then  <memory label>%s  ( %s + %s )\n   per used slot
+//   [\n---(65) Memory Logs ---(71)\n]        then  <memory label>%lld  ( %lld + %lld )\n per used slot
 //   [Peak memory consumption (in bytes)             : <peak>\n]
 //   mass-property, centre-of-gravity, FTA and composites lines from the process-wide totals.
 //

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,21 @@
 
 #include "QENFile.h"
 #include "QENTime.h"
+
+// Allocation counting for the whole program (the library's calls included).
+namespace
+{
+std::atomic<long> g_allocations{0};
+std::atomic<bool> g_countAllocations{false};
+} // namespace
+void* operator new(std::size_t size)
+{
+  if (g_countAllocations.load(std::memory_order_relaxed)) ++g_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace
 {
@@ -616,6 +632,37 @@ TEST_F(QENDXStatsTest, MonitorMarksNameTheSlot)
       {1, "QENDXStats_Memory: Total memory consumption ( in bytes )"},
   };
   EXPECT_EQ(g_marks, expected);
+}
+
+namespace
+{
+long g_markCount = 0;
+void CountMark(int, const char*) { ++g_markCount; }
+} // namespace
+
+// Timer pairs, adds and memory slots allocate nothing, whether or not a monitor listens.
+TEST_F(QENDXStatsTest, SlotCallsDoNotAllocate)
+{
+  QENDXStats s;
+  for (const QENMonitorListener listener : {QENMonitorListener(nullptr), &CountMark})
+  {
+    QENSetMonitorListener(listener);
+    g_markCount = 0;
+    g_allocations = 0;
+    g_countAllocations = true;
+    for (int i = 0; i < 1000; ++i)
+    {
+      s.StartTimer(i % QENDXStats::NbTimers);
+      s.EndTimer(i % QENDXStats::NbTimers);
+      s.Add(i % QENDXStats::NbCounters, 1);
+      s.StartMemoryUsed(i % QENDXStats::NbMemorySlots);
+      s.EndMemoryUsed(i % QENDXStats::NbMemorySlots);
+    }
+    g_countAllocations = false;
+    QENSetMonitorListener(nullptr);
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(g_markCount, listener ? 4000 : 0);
+  }
 }
 
 TEST_F(QENDXStatsTest, WriteToABadDescriptorFails)
