@@ -1,0 +1,69 @@
+// QENMsgCatalog: access to one message catalog by name (file format: QENMsgCatalogParser.h).
+//
+// LoadMsgCatalog(name) finds "<name>.msg" in the directories of the environment variable
+// QENMsgCatalogPath (":"-separated, searched in order), then in the installed catalog directory
+// compiled into the library; the first file found is the catalog.
+//
+// Cache: each catalog is parsed once per process into an immutable table kept in a process-wide,
+// thread-safe cache; a later load of the same name is a lookup, and GetCatalogMsg never reads a
+// file. A catalog that was not found is remembered as missing together with the search path that
+// was tried; loading it again with the same search path fails at once, with a changed
+// QENMsgCatalogPath it is searched again. Lines skipped while parsing are written to standard error
+// once, when the catalog is first parsed.
+//
+// A name holding '/', '\\' or "..", or an empty name, is refused (LoadMsgCatalog gives 0): a
+// catalog name never reaches outside the catalog directories.
+//
+// Threads: distinct QENMsgCatalog objects may be used from any threads at once; one object is not
+// synchronised.
+#pragma once
+
+#include <memory>
+
+#include "KorvaneExport.h"
+#include "QENUnicodeString.h"
+
+class QENMsgCatalogTable;
+
+class KORVANE_API QENMsgCatalog
+{
+public:
+  QENMsgCatalog();
+  QENMsgCatalog(const QENMsgCatalog&);
+  QENMsgCatalog& operator=(const QENMsgCatalog&);
+  ~QENMsgCatalog();
+
+  // 1 when the catalog is loaded, 0 on failure (GetError then says why). A catalog already loaded
+  // in this object is replaced.
+  int LoadMsgCatalog(const char* name);
+  int LoadMsgCatalog(const QENUnicodeString& name) { return LoadMsgCatalog(name.ConvertToChar()); }
+  // Text of the last failure of LoadMsgCatalog; empty after a success.
+  const QENUnicodeString& GetError() const noexcept { return _error; }
+  // 1 when a catalog is loaded.
+  int IsLoaded() const noexcept { return _table ? 1 : 0; }
+  const QENUnicodeString& GetCatalogName() const noexcept { return _name; }
+
+  // The raw text of key (escapes already resolved, parameters not replaced); empty when the key or
+  // the catalog is missing.
+  QENUnicodeString GetCatalogMsg(const char* key) const;
+  QENUnicodeString GetCatalogMsg(const QENUnicodeString& key) const { return GetCatalogMsg(key.ConvertToChar()); }
+  // 1 when the loaded catalog has key.
+  int HasKey(const char* key) const;
+
+  // Forgets the catalog in this object (the process-wide cache keeps it).
+  void UnloadMsgCatalog() noexcept;
+
+  // The message of key in catalog with parameters {1}..{count}; defaultText (built with the same
+  // parameters) when the catalog or key is missing.
+  static QENUnicodeString BuildMessage(const char* catalog, const char* key, const QENUnicodeString* parameters = nullptr,
+                                       int count = 0, const QENUnicodeString& defaultText = QENUnicodeString());
+
+  // Drops every cached catalog, found or missing, so that the next load reads the files again.
+  // For tests that rewrite catalog files; catalogs held by live objects stay valid.
+  static void ResetCacheForTest();
+
+private:
+  std::shared_ptr<const QENMsgCatalogTable> _table;
+  QENUnicodeString _name;
+  QENUnicodeString _error;
+};

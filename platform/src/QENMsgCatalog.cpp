@@ -1,0 +1,193 @@
+// QENMsgCatalog: catalogs found on the search path, parsed once and cached for the process.
+#include "QENMsgCatalog.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <shared_mutex>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "QENMsg.h"
+#include "QENMsgCatalogParser.h"
+
+#ifndef KORVANE_CATALOG_DIR
+#define KORVANE_CATALOG_DIR ""
+#endif
+
+// The immutable table of one catalog: key -> text.
+class QENMsgCatalogTable
+{
+public:
+  struct Hash
+  {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_map<std::string, QENUnicodeString, Hash, std::equal_to<>> texts;
+};
+
+namespace {
+
+struct CacheEntry
+{
+  std::shared_ptr<const QENMsgCatalogTable> table;  // null: not found
+  std::string searchPath;                           // the path tried when not found
+  std::string error;
+};
+
+// Never destroyed: unload callbacks may still write catalog messages.
+struct Cache
+{
+  std::shared_mutex mutex;
+  std::unordered_map<std::string, CacheEntry> entries;
+};
+
+Cache& TheCache()
+{
+  static Cache* c = new Cache;
+  return *c;
+}
+
+// The directories searched, in order: QENMsgCatalogPath, then the installed directory.
+std::string CurrentSearchPath()
+{
+  std::string path;
+  if (const char* env = std::getenv("QENMsgCatalogPath")) path = env;
+  path += '\n';  // cannot occur in either part: keeps the two parts apart in the cache's memory
+  path += KORVANE_CATALOG_DIR;
+  return path;
+}
+
+std::vector<std::string> Directories(const std::string& searchPath)
+{
+  std::vector<std::string> dirs;
+  const std::size_t nl = searchPath.find('\n');
+  const std::string env = searchPath.substr(0, nl);
+  std::size_t from = 0;
+  while (from <= env.size()) {
+    std::size_t colon = env.find(':', from);
+    if (colon == std::string::npos) colon = env.size();
+    if (colon > from) dirs.push_back(env.substr(from, colon - from));
+    from = colon + 1;
+  }
+  if (nl != std::string::npos && nl + 1 < searchPath.size()) dirs.push_back(searchPath.substr(nl + 1));
+  return dirs;
+}
+
+bool ValidName(std::string_view name)
+{
+  return !name.empty() && name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
+         name.find("..") == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+bool ReadFile(const std::string& path, std::string& bytes)
+{
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+CacheEntry LoadFromDisk(const std::string& name, const std::string& searchPath)
+{
+  CacheEntry entry;
+  entry.searchPath = searchPath;
+  std::string tried;
+  for (const std::string& dir : Directories(searchPath)) {
+    const std::string file = dir + "/" + name + ".msg";
+    std::string bytes;
+    if (!ReadFile(file, bytes)) {
+      if (!tried.empty()) tried += ':';
+      tried += dir;
+      continue;
+    }
+    QENMsgCatalogParseResult parsed = QENParseMsgCatalog(bytes);
+    for (const QENMsgCatalogSkippedLine& s : parsed.skipped)
+      std::fprintf(stderr, "QENMsgCatalog: %s:%d: line skipped: %s\n", file.c_str(), s.line, s.reason.c_str());
+    auto table = std::make_shared<QENMsgCatalogTable>();
+    table->texts.reserve(parsed.entries.size());
+    for (auto& [key, text] : parsed.entries) table->texts.emplace(std::move(key), QENUnicodeString(std::string_view(text)));
+    entry.table = std::move(table);
+    return entry;
+  }
+  entry.error = "catalog \"" + name + "\" not found (" + name + ".msg searched in: " + (tried.empty() ? "no directory" : tried) + ")";
+  return entry;
+}
+
+}  // namespace
+
+QENMsgCatalog::QENMsgCatalog() = default;
+QENMsgCatalog::QENMsgCatalog(const QENMsgCatalog&) = default;
+QENMsgCatalog& QENMsgCatalog::operator=(const QENMsgCatalog&) = default;
+QENMsgCatalog::~QENMsgCatalog() = default;
+
+int QENMsgCatalog::LoadMsgCatalog(const char* name)
+{
+  _table.reset();
+  _name = QENUnicodeString(name);
+  const std::string key = name ? name : "";
+  if (!ValidName(key)) {
+    _error = QENUnicodeString(std::string_view("invalid catalog name \"" + key + "\""));
+    return 0;
+  }
+  const std::string searchPath = CurrentSearchPath();
+  Cache& cache = TheCache();
+  {
+    std::shared_lock<std::shared_mutex> lock(cache.mutex);
+    const auto it = cache.entries.find(key);
+    if (it != cache.entries.end() && (it->second.table || it->second.searchPath == searchPath)) {
+      _table = it->second.table;
+      _error = _table ? QENUnicodeString() : QENUnicodeString(std::string_view(it->second.error));
+      return _table ? 1 : 0;
+    }
+  }
+  // Parsed outside the lock; when two threads race, the first table stored wins and both use it.
+  CacheEntry fresh = LoadFromDisk(key, searchPath);
+  std::unique_lock<std::shared_mutex> lock(cache.mutex);
+  CacheEntry& slot = cache.entries[key];
+  if (!slot.table) slot = std::move(fresh);
+  _table = slot.table;
+  _error = _table ? QENUnicodeString() : QENUnicodeString(std::string_view(slot.error));
+  return _table ? 1 : 0;
+}
+
+QENUnicodeString QENMsgCatalog::GetCatalogMsg(const char* key) const
+{
+  if (!_table || !key) return QENUnicodeString();
+  const auto it = _table->texts.find(std::string_view(key));
+  return it == _table->texts.end() ? QENUnicodeString() : it->second;
+}
+
+int QENMsgCatalog::HasKey(const char* key) const
+{
+  return _table && key && _table->texts.find(std::string_view(key)) != _table->texts.end() ? 1 : 0;
+}
+
+void QENMsgCatalog::UnloadMsgCatalog() noexcept
+{
+  _table.reset();
+  _name.Clear();
+}
+
+QENUnicodeString QENMsgCatalog::BuildMessage(const char* catalog, const char* key, const QENUnicodeString* parameters,
+                                             int count, const QENUnicodeString& defaultText)
+{
+  QENMsgCatalog cat;
+  if (catalog && cat.LoadMsgCatalog(catalog) && cat.HasKey(key))
+    return QENMsg::BuildMessage(cat.GetCatalogMsg(key), parameters, count);
+  return QENMsg::BuildMessage(defaultText, parameters, count);
+}
+
+void QENMsgCatalog::ResetCacheForTest()
+{
+  Cache& cache = TheCache();
+  std::unique_lock<std::shared_mutex> lock(cache.mutex);
+  cache.entries.clear();
+}

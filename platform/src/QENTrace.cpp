@@ -1,0 +1,63 @@
+// QENTrace: printf-formatted lines on standard error (or standard output).
+#include "QENTrace.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace {
+
+char* Duplicate(const char* s)
+{
+  const char* from = s ? s : "";
+  const std::size_t n = std::strlen(from);
+  char* copy = new char[n + 1];
+  std::memcpy(copy, from, n + 1);
+  return copy;
+}
+
+std::mutex& OutputMutex()
+{
+  static std::mutex* m = new std::mutex;  // never destroyed: traces may print during unload
+  return *m;
+}
+
+}  // namespace
+
+QENTrace::QENTrace(const char* name, const char* title, int mode, const char* output, int bufferSize)
+    : _name(Duplicate(name)), _title(Duplicate(title)), _mode(mode),
+      _toStdout(output && std::strcmp(output, "STDOUT") == 0), _bufferSize(bufferSize > 1 ? bufferSize : 1024)
+{
+}
+
+QENTrace::~QENTrace()
+{
+  delete[] _name;
+  delete[] _title;
+}
+
+void QENTrace::TraPrint(int level, const char* format, ...)
+{
+  if (level > _threshold || !format) return;
+  std::string line(static_cast<std::size_t>(_bufferSize), '\0');
+  va_list args;
+  va_start(args, format);
+  const int written = std::vsnprintf(line.data(), line.size(), format, args);
+  va_end(args);
+  if (written < 0) return;
+  std::size_t n = static_cast<std::size_t>(written);
+  if (n >= line.size()) {
+    // Cut: back off to the start of a UTF-8 character so the line stays valid text.
+    n = line.size() - 1;
+    while (n > 0 && (static_cast<unsigned char>(line[n]) & 0xC0) == 0x80) --n;
+  }
+  line.resize(n);
+  if (line.empty() || line.back() != '\n') line.push_back('\n');
+  std::FILE* out = _toStdout ? stdout : stderr;
+  std::lock_guard<std::mutex> lock(OutputMutex());
+  std::fwrite(line.data(), 1, line.size(), out);
+  std::fflush(out);
+}
