@@ -1,0 +1,289 @@
+// QENDXKeyValueConfigFile: settings maps, their merge rules, and the binding to a settings file.
+#include "QENDXKeyValueConfigFile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <unordered_set>
+#include <utility>
+
+#include "QENIDXConfigFileReader.h"
+#include "QENIDXConfigFileWriter.h"
+
+// Records adopted from reads; shared by an object and its copies, freed with the last of them.
+struct QENDXKeyValueConfigFile::RecordStore
+{
+  std::vector<std::unique_ptr<SETTING_VALUE>> records;
+};
+
+namespace {
+
+constexpr QENDXKeyValueConfigFile::OPERATION kNoOperation = static_cast<QENDXKeyValueConfigFile::OPERATION>(-1);
+
+HRESULT OrResults(HRESULT a, HRESULT b)
+{
+  return static_cast<HRESULT>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));
+}
+
+// Every record reachable from settings, each once, parents before children. Iterative, and safe
+// for records shared between sections or sections that contain themselves.
+std::vector<SETTING_VALUE*> ReachableRecords(const SETTINGS_MAP& settings)
+{
+  std::vector<SETTING_VALUE*> found;
+  if (settings.empty()) return found;
+  std::unordered_set<const SETTING_VALUE*> seen;
+  seen.reserve(settings.size() * 2);
+  std::vector<const SETTINGS_MAP*> pending{&settings};
+  while (!pending.empty())
+  {
+    const SETTINGS_MAP* map = pending.back();
+    pending.pop_back();
+    for (const auto& entry : *map)
+    {
+      SETTING_VALUE* record = entry.second;
+      if (!record || !seen.insert(record).second) continue;
+      found.push_back(record);
+      if (const SETTINGS_MAP* section = record->GetSection()) pending.push_back(section);
+    }
+  }
+  return found;
+}
+
+// The entries of a map as stable element pointers: a merge may insert into maps reachable from
+// the one being walked (even into itself through shared records), which would invalidate its
+// iterators but never its elements.
+std::vector<const SETTINGS_MAP::value_type*> SnapshotEntries(const SETTINGS_MAP& settings)
+{
+  std::vector<const SETTINGS_MAP::value_type*> entries;
+  entries.reserve(settings.size());
+  for (const auto& entry : settings) entries.push_back(&entry);
+  return entries;
+}
+
+}  // namespace
+
+QENDXKeyValueConfigFile::QENDXKeyValueConfigFile() : _operation(kNoOperation) {}
+
+QENDXKeyValueConfigFile::QENDXKeyValueConfigFile(const QENDXKeyValueConfigFile& other)
+  : _rootSettings(other._rootSettings), _operation(other._operation), _records(other._records)
+{
+}
+
+QENDXKeyValueConfigFile::QENDXKeyValueConfigFile(QENDXKeyValueConfigFile&& other) noexcept
+  : _operation(kNoOperation)
+{
+  _rootSettings.swap(other._rootSettings);
+  std::swap(_operation, other._operation);
+  _settingsFile.swap(other._settingsFile);
+  _records.swap(other._records);
+}
+
+QENDXKeyValueConfigFile& QENDXKeyValueConfigFile::operator=(QENDXKeyValueConfigFile other) noexcept
+{
+  _rootSettings.swap(other._rootSettings);
+  std::swap(_operation, other._operation);
+  _settingsFile.swap(other._settingsFile);
+  _records.swap(other._records);
+  return *this;
+}
+
+QENDXKeyValueConfigFile::~QENDXKeyValueConfigFile() = default;
+
+// --- Operations on any settings map ----------------------------------------------------------
+
+HRESULT QENDXKeyValueConfigFile::AppendSetting(SETTINGS_MAP& settings, const QENDXUnicodeString& name,
+                                               SETTING_VALUE* value)
+{
+  if (!value) return E_INVALIDARG;
+  const auto [it, inserted] = settings.try_emplace(name, value);
+  if (inserted) return S_OK;
+
+  SETTING_VALUE* existing = it->second;
+  if (!existing) return E_FAIL;  // a null stored record holds no value to merge into
+
+  if (SETTINGS_MAP* existingSection = existing->GetSection())
+  {
+    const SETTINGS_MAP* valueSection = value->GetSection();
+    if (!valueSection) return E_FAIL;
+    HRESULT result = S_OK;
+    for (const auto* child : SnapshotEntries(*valueSection))
+      result = OrResults(result, AppendSetting(*existingSection, child->first, child->second));
+    return result;
+  }
+  if (SETTING_LIST* existingList = existing->GetList())
+  {
+    const SETTING_LIST* valueList = value->GetList();
+    if (!valueList) return E_FAIL;
+    if (existingList == valueList)
+    {
+      const SETTING_LIST copy(*valueList);  // appending a list to itself
+      existingList->insert(existingList->end(), copy.begin(), copy.end());
+    }
+    else
+    {
+      existingList->insert(existingList->end(), valueList->begin(), valueList->end());
+    }
+    return S_OK;
+  }
+  return E_FAIL;  // valueless
+}
+
+HRESULT QENDXKeyValueConfigFile::AppendSettings(SETTINGS_MAP& settings, const SETTINGS_MAP& source)
+{
+  HRESULT result = S_OK;
+  for (const auto* entry : SnapshotEntries(source))
+    result = OrResults(result, AppendSetting(settings, entry->first, entry->second));
+  return result;
+}
+
+HRESULT QENDXKeyValueConfigFile::GetSetting(const SETTINGS_MAP& settings, const QENDXUnicodeString& name,
+                                            SETTING_VALUE& out)
+{
+  const auto it = settings.find(name);
+  if (it == settings.end() || !it->second) return E_FAIL;
+  if (it->second != &out) out = *it->second;
+  return S_OK;
+}
+
+void QENDXKeyValueConfigFile::DeleteSettingRecords(SETTINGS_MAP& settings)
+{
+  const std::vector<SETTING_VALUE*> records = ReachableRecords(settings);
+  settings.clear();
+  for (SETTING_VALUE* record : records) delete record;
+}
+
+// --- The root settings ------------------------------------------------------------------------
+
+HRESULT QENDXKeyValueConfigFile::CreateSetting(const QENDXUnicodeString& name, SETTING_VALUE* value)
+{
+  return _rootSettings.try_emplace(name, value).second ? S_OK : E_FAIL;
+}
+
+HRESULT QENDXKeyValueConfigFile::CreateSettings(const SETTINGS_MAP& settings, SETTINGS_MAP& rejected)
+{
+  HRESULT result = S_OK;
+  for (const auto* entry : SnapshotEntries(settings))
+  {
+    if (_rootSettings.try_emplace(entry->first, entry->second).second) continue;
+    rejected.insert_or_assign(entry->first, entry->second);
+    result = S_FALSE;
+  }
+  return result;
+}
+
+HRESULT QENDXKeyValueConfigFile::SetSetting(const QENDXUnicodeString& name, SETTING_VALUE* value)
+{
+  _rootSettings.insert_or_assign(name, value);
+  return S_OK;
+}
+
+HRESULT QENDXKeyValueConfigFile::SetSettings(const SETTINGS_MAP& settings)
+{
+  for (const auto* entry : SnapshotEntries(settings)) _rootSettings.insert_or_assign(entry->first, entry->second);
+  return S_OK;
+}
+
+void QENDXKeyValueConfigFile::SetAllSettings(const SETTINGS_MAP& settings)
+{
+  if (&settings != &_rootSettings) _rootSettings = settings;
+}
+
+HRESULT QENDXKeyValueConfigFile::AppendSettingToRootSettings(const QENDXUnicodeString& name, SETTING_VALUE* value)
+{
+  return AppendSetting(_rootSettings, name, value);
+}
+
+HRESULT QENDXKeyValueConfigFile::AppendSettingsToRootSettings(const SETTINGS_MAP& settings)
+{
+  return AppendSettings(_rootSettings, settings);
+}
+
+HRESULT QENDXKeyValueConfigFile::GetSettingFromRootSettings(const QENDXUnicodeString& name, SETTING_VALUE& out) const
+{
+  return GetSetting(_rootSettings, name, out);
+}
+
+// --- The settings file ------------------------------------------------------------------------
+
+HRESULT QENDXKeyValueConfigFile::SetSettingsFile(const QENDXUnicodeString& path, OPERATION operation)
+{
+  std::ios_base::openmode mode;
+  switch (operation)
+  {
+    case WRITE: mode = std::ios_base::out | std::ios_base::trunc; break;
+    case APPEND: mode = std::ios_base::out | std::ios_base::app; break;
+    case READ: mode = std::ios_base::in; break;
+    default: return E_FAIL;
+  }
+
+  const std::string_view path8 = path;
+  // A NUL inside the name would silently open a different (shorter) path.
+  if (path8.empty() || std::memchr(path8.data(), 0, path8.size())) return E_FAIL;
+  const std::string pathBytes(path8);
+
+  std::fstream file;
+  file.open(pathBytes, mode);
+  if (!file.is_open()) return E_FAIL;
+  // Opening a directory for input succeeds on POSIX, but it is no settings file.
+  std::error_code ec;
+  if (operation == READ && std::filesystem::is_directory(pathBytes, ec)) return E_FAIL;
+
+  _settingsFile.swap(file);  // the earlier file, if still open, is closed with `file`
+  _operation = operation;
+  return S_OK;
+}
+
+void QENDXKeyValueConfigFile::AdoptNewRecords(const std::vector<const SETTING_VALUE*>& before)
+{
+  std::vector<SETTING_VALUE*> now = ReachableRecords(_rootSettings);
+  if (now.empty()) return;
+  if (!_records) _records = std::make_shared<RecordStore>();
+  auto& store = _records->records;
+  store.reserve(store.size() + (now.size() > before.size() ? now.size() - before.size() : 0));
+  for (SETTING_VALUE* record : now)
+    if (!std::binary_search(before.begin(), before.end(), record)) store.emplace_back(record);
+}
+
+HRESULT QENDXKeyValueConfigFile::ReadSettingsFromFile(const QENIDXConfigFileReader& reader)
+{
+  if (_operation != READ || !_settingsFile.is_open()) return E_FAIL;
+
+  // Records reachable before the read are not the reader's; every other record reachable after it is.
+  std::vector<SETTING_VALUE*> reachable = ReachableRecords(_rootSettings);
+  std::vector<const SETTING_VALUE*> before(reachable.begin(), reachable.end());
+  std::sort(before.begin(), before.end());
+
+  HRESULT result;
+  try
+  {
+    result = reader.ReadSettingsFromFile(_settingsFile, _rootSettings);
+  }
+  catch (...)
+  {
+    _settingsFile.close();
+    AdoptNewRecords(before);
+    throw;
+  }
+  _settingsFile.close();
+  AdoptNewRecords(before);
+  return result;
+}
+
+HRESULT QENDXKeyValueConfigFile::WriteSettingsToFile(const QENIDXConfigFileWriter& writer)
+{
+  if ((_operation != WRITE && _operation != APPEND) || !_settingsFile.is_open()) return E_FAIL;
+  HRESULT result;
+  try
+  {
+    result = writer.WriteSettingsToFile(_rootSettings, _settingsFile);
+  }
+  catch (...)
+  {
+    _settingsFile.close();
+    throw;
+  }
+  _settingsFile.close();
+  return result;
+}

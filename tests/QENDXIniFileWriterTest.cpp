@@ -1,0 +1,266 @@
+// Tests of the INI writer: written files byte for byte against golden files, records that write
+// nothing, the flush at every line end, the virtual slots, and reading back what was written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "QENDXIniFileReader.h"
+#include "QENDXIniFileWriter.h"
+#include "QENDXKeyValueConfigFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir
+{
+public:
+  TempDir()
+  {
+    std::string pattern = (fs::temp_directory_path() / "korvane-iniw-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    _path = pattern;
+  }
+  ~TempDir()
+  {
+    std::error_code ec;
+    fs::remove_all(_path, ec);
+  }
+  fs::path operator/(const char* name) const { return _path / name; }
+
+private:
+  fs::path _path;
+};
+
+class RecordPool
+{
+public:
+  SETTING_VALUE* List(std::initializer_list<const char*> values)
+  {
+    SETTING_LIST list;
+    for (const char* v : values) list.emplace_back(v);
+    return Keep(std::make_unique<SETTING_VALUE>(std::in_place_index<SETTING_VALUE::LIST>, std::move(list)));
+  }
+  SETTING_VALUE* Section(std::initializer_list<std::pair<const char*, SETTING_VALUE*>> children)
+  {
+    SETTINGS_MAP map;
+    for (const auto& [name, record] : children) map.emplace(QENDXUnicodeString(name), record);
+    return Keep(std::make_unique<SETTING_VALUE>(std::in_place_index<SETTING_VALUE::SECTION>, std::move(map)));
+  }
+  SETTING_VALUE* Valueless() { return Keep(std::make_unique<SETTING_VALUE>(SETTING_VALUE::Valueless())); }
+
+private:
+  SETTING_VALUE* Keep(std::unique_ptr<SETTING_VALUE> record)
+  {
+    _records.push_back(std::move(record));
+    return _records.back().get();
+  }
+  std::vector<std::unique_ptr<SETTING_VALUE>> _records;
+};
+
+std::string ReadAll(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Shows both texts line by line, with the first differing line marked.
+std::string Difference(const std::string& expected, const std::string& actual)
+{
+  std::istringstream e(expected), a(actual);
+  std::string el, al, out;
+  bool marked = false;
+  for (int line = 1; e.good() || a.good(); ++line)
+  {
+    const bool he = static_cast<bool>(std::getline(e, el));
+    const bool ha = static_cast<bool>(std::getline(a, al));
+    if (!he && !ha) break;
+    const bool differs = he != ha || el != al;
+    out += (differs && !marked ? "> " : "  ") + std::to_string(line) + " expected: " + (he ? el : "<none>") +
+           "\n     actual:   " + (ha ? al : "<none>") + "\n";
+    marked = marked || differs;
+  }
+  return out;
+}
+
+void ExpectGolden(const char* golden, const std::string& actual)
+{
+  const std::string expected = ReadAll(fs::path(KORVANE_GOLDEN_DIR) / "ini" / golden);
+  EXPECT_FALSE(expected.empty()) << "missing golden file " << golden;
+  EXPECT_EQ(expected, actual) << golden << " differs:\n" << Difference(expected, actual);
+}
+
+std::string WriteWith(const fs::path& path, const SETTINGS_MAP& settings,
+                      std::ios_base::openmode mode = std::ios::out | std::ios::trunc)
+{
+  {
+    std::fstream file(path, mode);
+    EXPECT_TRUE(file.is_open());
+    EXPECT_EQ(QENDXIniFileWriter().WriteSettingsToFile(settings, file), S_OK);
+    EXPECT_TRUE(file.good());
+  }
+  return ReadAll(path);
+}
+
+}  // namespace
+
+TEST(QENDXIniFileWriter, WritesTheGoldenFiles)
+{
+  TempDir dir;
+  RecordPool pool;
+  struct Case
+  {
+    const char* golden;
+    SETTINGS_MAP settings;
+  };
+  const Case cases[] = {
+      {"one_value.ini", {{"S", pool.Section({{"x", pool.List({"1"})}})}}},
+      {"two_values.ini", {{"S", pool.Section({{"x", pool.List({"1", "2"})}})}}},
+      {"nested_section.ini",
+       {{"Outer", pool.Section({{"Inner", pool.Section({{"deep", pool.List({"d1", "d2", "d3"})}})}})}}},
+      {"top_level_list.ini", {{"top", pool.List({"t"})}}},
+      {"utf8.ini", {{"Réglages", pool.Section({{"clé", pool.List({"é", "日本語"})}})}}},
+      {"unescaped.ini", {{"a]b", pool.Section({{"k=\"q\"", pool.List({"[v]", "x\"y", "=", ""})}})}}},
+      {"blanks.ini", {{" S ", pool.Section({{" k ", pool.List({" ", "  v  "})}})}}},
+      {"empty_section.ini", {{"Empty", pool.Section({})}}},
+  };
+  for (const Case& c : cases) ExpectGolden(c.golden, WriteWith(dir / "out.ini", c.settings));
+}
+
+TEST(QENDXIniFileWriter, AppendsAfterExistingContent)
+{
+  TempDir dir;
+  RecordPool pool;
+  {
+    std::ofstream out(dir / "a.ini", std::ios::binary);
+    out << "[Old]\nkept=\"yes\"\n";
+  }
+  QENDXKeyValueConfigFile config;
+  config.SetSetting("S", pool.Section({{"x", pool.List({"1", "2"})}}));
+  ASSERT_EQ(config.SetSettingsFile(QENDXUnicodeString((dir / "a.ini").c_str()), QENDXKeyValueConfigFile::APPEND), S_OK);
+  ASSERT_EQ(config.WriteSettingsToFile(QENDXIniFileWriter()), S_OK);
+  ExpectGolden("appended.ini", ReadAll(dir / "a.ini"));
+}
+
+TEST(QENDXIniFileWriter, RecordsWithoutAFormWriteNothing)
+{
+  TempDir dir;
+  RecordPool pool;
+  const QENDXIniFileWriter writer;
+  std::fstream file(dir / "w.ini", std::ios::out | std::ios::trunc);
+  using Entry = std::pair<const QENUnicodeString, SETTING_VALUE*>;
+  EXPECT_EQ(writer.WriteSettingToFile(Entry("null", nullptr), file), E_FAIL);
+  EXPECT_EQ(writer.WriteSettingToFile(Entry("none", pool.Valueless()), file), S_OK);
+  EXPECT_EQ(writer.WriteSettingToFile(Entry("empty", pool.List({})), file), S_OK);
+  // A map holding them: the others are still written.
+  const SETTINGS_MAP settings{{"null", nullptr},
+                              {"S", pool.Section({{"none", pool.Valueless()}, {"empty", pool.List({})}, {"null", nullptr}})}};
+  EXPECT_EQ(writer.WriteSettingsToFile(settings, file), S_OK);
+  file.close();
+  EXPECT_EQ(ReadAll(dir / "w.ini"), "[S]\n");
+}
+
+// Several entries per map: their order is the map's own, so compare blocks, not the whole file.
+TEST(QENDXIniFileWriter, WritesEverySectionAsAHeaderAndItsLines)
+{
+  TempDir dir;
+  RecordPool pool;
+  const SETTINGS_MAP settings{
+      {"A", pool.Section({{"a1", pool.List({"1"})}, {"a2", pool.List({"2", "3"})}})},
+      {"B", pool.Section({{"b1", pool.List({"x"})}, {"Sub", pool.Section({{"s", pool.List({"s"})}})}})},
+  };
+  const std::string written = WriteWith(dir / "m.ini", settings);
+  std::vector<std::string> lines;
+  std::istringstream in(written);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_TRUE(in.eof());
+  std::vector<std::string> sorted = lines;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<std::string>{"[A]", "[B]", "[Sub]", "a1=\"1\"", "a2=\"2\" \"3\"", "b1=\"x\"", "s=\"s\""}))
+      << written;
+  // A section's header is followed by its own lines; a nested section is one more header.
+  const auto a = std::find(lines.begin(), lines.end(), "[A]");
+  ASSERT_GE(std::distance(a, lines.end()), 3);
+  std::vector<std::string> aLines(a + 1, a + 3);
+  std::sort(aLines.begin(), aLines.end());
+  EXPECT_EQ(aLines, (std::vector<std::string>{"a1=\"1\"", "a2=\"2\" \"3\""})) << written;
+  const auto sub = std::find(lines.begin(), lines.end(), "[Sub]");
+  ASSERT_GE(std::distance(sub, lines.end()), 2);
+  EXPECT_EQ(*(sub + 1), "s=\"s\"") << written;
+  EXPECT_LT(std::find(lines.begin(), lines.end(), "[B]"), sub) << written;
+}
+
+TEST(QENDXIniFileWriter, FlushesAtEveryLineEnd)
+{
+  TempDir dir;
+  RecordPool pool;
+  const QENDXIniFileWriter writer;
+  std::fstream file(dir / "f.ini", std::ios::out | std::ios::trunc);
+  using Entry = std::pair<const QENUnicodeString, SETTING_VALUE*>;
+  EXPECT_EQ(writer.WriteSettingToFile(Entry("S", pool.Section({})), file), S_OK);
+  EXPECT_EQ(ReadAll(dir / "f.ini"), "[S]\n");  // on disk while the stream is still open
+  EXPECT_EQ(writer.WriteSettingToFile(Entry("x", pool.List({"1", "2"})), file), S_OK);
+  EXPECT_EQ(ReadAll(dir / "f.ini"), "[S]\nx=\"1\" \"2\"\n");
+}
+
+TEST(QENDXIniFileWriter, GoesThroughTheVirtualSlots)
+{
+  struct Recording : QENDXIniFileWriter
+  {
+    HRESULT WriteSettingToFile(const std::pair<const QENUnicodeString, SETTING_VALUE*>& entry,
+                               std::fstream& file) const override
+    {
+      names.emplace_back(entry.first.ConvertToChar());
+      return QENDXIniFileWriter::WriteSettingToFile(entry, file);
+    }
+    mutable std::vector<std::string> names;
+  };
+  TempDir dir;
+  RecordPool pool;
+  const SETTINGS_MAP settings{{"Outer", pool.Section({{"Inner", pool.Section({{"x", pool.List({"1"})}})}})}};
+  Recording writer;
+  std::fstream file(dir / "v.ini", std::ios::out | std::ios::trunc);
+  EXPECT_EQ(writer.WriteSettingsToFile(settings, file), S_OK);
+  EXPECT_EQ(writer.names, (std::vector<std::string>{"Outer", "Inner", "x"}));
+}
+
+TEST(QENDXIniFileWriter, WhatIsWrittenReadsBack)
+{
+  TempDir dir;
+  RecordPool pool;
+  const SETTINGS_MAP settings{
+      {"S", pool.Section({{"one", pool.List({"1"})}, {"two", pool.List({"1", "2"})}, {"utf8", pool.List({"é"})}})},
+      {"top", pool.List({"t"})},
+  };
+  WriteWith(dir / "r.ini", settings);
+  SETTINGS_MAP read;
+  {
+    std::fstream file(dir / "r.ini", std::ios::in);
+    EXPECT_EQ(QENDXIniFileReader().ReadSettingsFromFile(file, read), S_OK);
+  }
+  ASSERT_EQ(read.size(), 1u);
+  const SETTINGS_MAP& s = *read.at(QENDXUnicodeString("S"))->GetSection();
+  auto values = [&](const char* name) {
+    std::vector<std::string> out;
+    for (const auto& v : *s.at(QENDXUnicodeString(name))->GetList()) out.emplace_back(std::string_view(v));
+    return out;
+  };
+  EXPECT_EQ(values("one"), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(values("two"), (std::vector<std::string>{"1", " ", "2"}));
+  EXPECT_EQ(values("utf8"), (std::vector<std::string>{"é"}));
+  // The top-level list lands in the section of the nearest header above it, or in the first section.
+  EXPECT_EQ(s.count(QENDXUnicodeString("top")), 1u);
+  QENDXKeyValueConfigFile::DeleteSettingRecords(read);
+}
