@@ -53,8 +53,9 @@ private:
 // restarts timer id (or starts a new one when id is unknown) and gives the id it runs under.
 constexpr unsigned int QEN_NEW_TIMER = 0xFFFFFFFFu;
 KORVANE_API unsigned int QENResetTimes(unsigned int timer);
-// CPU time of the process and elapsed time since the timer's start, in milliseconds.
-// E_FAIL for an unknown timer.
+// CPU time used by the process and elapsed (monotonic) time, both since the timer's start, in
+// milliseconds; either output may be null. E_FAIL for an unknown timer. Timers may be used from
+// any thread.
 KORVANE_API HRESULT QENGetTimes(unsigned int timer, int* cpuMilliseconds, int* elapsedMilliseconds);
 KORVANE_API HRESULT QENReleaseTimes(unsigned int timer);
 
