@@ -1,0 +1,354 @@
+// The error log of a translation run (file layout in QENExchangeErr.h).
+#include "QENExchangeErr.h"
+
+#include <cstddef>
+#include <string>
+
+#include "QENBuildInfo.h"
+#include "QENDXFileServices.h"
+#include "QENEnvironment.h"
+#include "QENErrTool.h"
+#include "QENFile.h"
+#include "QENMsgCatalog.h"
+
+QEN_IMPLEMENT_CLASS(QENExchangeErr, QENBaseUnknown)
+
+namespace {
+
+// Size of the formatted TestMsgErr line, terminating zero included.
+constexpr std::size_t kTestLineSize = 2048;
+constexpr const char kTestHead[] = "\n ? <D> ";
+constexpr const char kTestTail[] = " (Debug) ";
+
+// ---- Environment access ----
+// TODO: go through the library's environment cache.
+bool ReadVariable(const char* name, QENUnicodeString& value)
+{
+  const char* raw = QENGetEnv(name);
+  if (!raw || !*raw) return false;
+  value = QENUnicodeString(raw);
+  return true;
+}
+
+bool VariableHasBeenSet(const char* name)
+{
+  QENUnicodeString value;
+  return ReadVariable(name, value);
+}
+
+// The id text of an element line: "###", "#12" or "7/#12".
+std::string IdText(const int* id, const int* parentId)
+{
+  if (!id) return "###";
+  std::string text;
+  if (parentId && *parentId > 0)
+  {
+    text += std::to_string(*parentId);
+    text += '/';
+  }
+  text += '#';
+  text += std::to_string(*id);
+  return text;
+}
+
+const char* LevelTag(int level)
+{
+  switch (level)
+  {
+    case 1: return "(M)";
+    case 2: return "(D)";
+    case 3: return "(S)";
+    default: return " ";
+  }
+}
+
+const char* LevelKey(int level)
+{
+  switch (level)
+  {
+    case 0: return "QENExchangeErr.Level.Client";
+    case 1: return "QENExchangeErr.Level.Maintenance";
+    case 2: return "QENExchangeErr.Level.Develop";
+    case 3: return "QENExchangeErr.Level.Stat";
+    case 4: return "QENExchangeErr.Level.Debug";
+    default: return "QENExchangeErr.Level.No";
+  }
+}
+
+// The longest prefix of utf8 (valid UTF-8) of at most maxBytes bytes that ends on a character
+// boundary.
+std::size_t CutAtCharacter(const std::string& utf8, std::size_t maxBytes)
+{
+  if (utf8.size() <= maxBytes) return utf8.size();
+  std::size_t cut = maxBytes;
+  while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0u) == 0x80u) --cut;
+  return cut;
+}
+
+// The error file name: the directory part of path joined with the valid form of its name part.
+QENUnicodeString ErrorFileName(const QENUnicodeString& path)
+{
+  QENUnicodeString directory;
+  QENUnicodeString name;
+  QENSplitPath(path, directory, name);
+  QENUnicodeString file;
+  if (!directory.IsEmpty())
+  {
+    file = directory;
+    if (directory.View().back() != '/') file.Append("/");
+  }
+  file.Append(QENDXFileServices::TransformToValidFileName(name));
+  file.Append(".err");
+  return file;
+}
+
+}  // namespace
+
+QENExchangeErr::QENExchangeErr()
+{
+  QENUnicodeString value;
+  if (ReadVariable("QENDXErrLevel", value))
+  {
+    const std::string_view bytes = value.View();
+    if (bytes.size() == 1 || bytes.size() == 2)
+    {
+      _level = (bytes[0] >= '1' && bytes[0] <= '4') ? bytes[0] - '0' : 0;
+      if (bytes.size() == 2 && (bytes[1] == 'F' || bytes[1] == 'f')) _flush = 1;
+    }
+  }
+}
+
+QENExchangeErr::QENExchangeErr(const QENExchangeErr& other)
+  : QENBaseUnknown(other),
+    _level(other._level),
+    _descriptor(other._descriptor),
+    _written(other._written),
+    _path(other._path),
+    _messageFlag(other._messageFlag),
+    _initialised(other._initialised),
+    _flush(other._flush),
+    _maxDeviation(other._maxDeviation),
+    _openStatus(other._openStatus)
+{
+}
+
+QENExchangeErr& QENExchangeErr::operator=(const QENExchangeErr& other)
+{
+  if (this != &other)
+  {
+    _level = other._level;
+    _descriptor = other._descriptor;
+    _written = other._written;
+    _path = other._path;
+    _messageFlag = other._messageFlag;
+    _initialised = other._initialised;
+    _flush = other._flush;
+    _maxDeviation = other._maxDeviation;
+    _openStatus = other._openStatus;
+  }
+  return *this;
+}
+
+QENExchangeErr::~QENExchangeErr()
+{
+  // Released without CloseErr: what was written still reaches the disk.
+  if (IsOpen()) QENFFlush(_descriptor);
+}
+
+HRESULT QENExchangeErr::Write(const char* utf8)
+{
+  _written = 0;
+  const HRESULT result = QENFPuts(_descriptor, utf8, &_written);
+  if (_flush) QENFFlush(_descriptor);
+  return result;
+}
+
+void QENExchangeErr::WriteMessageLine(const QENUnicodeString& text)
+{
+  if (!IsOpen() || text.IsEmpty()) return;
+  std::string line;
+  line.reserve(text.GetLengthInByte() + 1);
+  line += '\n';
+  line += text.View();
+  Write(line.c_str());
+}
+
+void QENExchangeErr::InitErr(const QENUnicodeString& path, const QENUnicodeString& input, const QENUnicodeString& output)
+{
+  if (_initialised) return;
+
+  _path = ErrorFileName(path);
+  unsigned int descriptor = 0;
+  _openStatus = QENFOpen(_path.ConvertToChar(), "w", &descriptor);
+  if (_openStatus != S_OK)
+  {
+    if (SUCCEEDED(_openStatus)) _openStatus = E_FAIL;  // a success code other than S_OK opened nothing usable
+    return;
+  }
+  _descriptor = descriptor;
+
+  std::string header(_path.View());
+  header += "\n\n";
+  Write(header.c_str());
+
+  if (_level >= 2)
+  {
+    std::string build(VRMSysGetPackagingVersionLongName());
+    build += " B_";
+    build += VRMSysGetBuildLevelName();
+    build += '_';
+    build += VRMSysGetBuildIdString();
+    build += "\n\n";
+    Write(build.c_str());
+  }
+
+  QENMsgCatalog report;
+  if (report.LoadMsgCatalog("Report"))
+  {
+    if (!input.IsEmpty() && input != output)
+    {
+      std::string line(report.GetCatalogMsg("QENReport.Msg.Input").View());
+      line += input.View();
+      line += '\n';
+      Write(line.c_str());
+    }
+    if (!output.IsEmpty())
+    {
+      std::string line(report.GetCatalogMsg("QENReport.Msg.Output").View());
+      line += output.View();
+      line += '\n';
+      Write(line.c_str());
+    }
+    report.UnloadMsgCatalog();
+  }
+
+  _initialised = 1;
+}
+
+void QENExchangeErr::PutMsg(const QENString& key, const QENString& catalog)
+{
+  if (!IsOpen()) return;
+  _messageFlag = 1;
+  WriteMessageLine(MyMsgCatalog(key, catalog));
+}
+
+void QENExchangeErr::PutMsgPars(const QENUnicodeString* parameters, const QENString& key, const QENString& catalog)
+{
+  _messageFlag = 1;
+  if (!IsOpen()) return;
+  WriteMessageLine(MyMsgParsCatalog(parameters, key, catalog));
+}
+
+HRESULT QENExchangeErr::PutMsgErr(const QENUnicodeString* name, const int* id, const QENString& key,
+                                  const QENString& catalog, int level, const QENUnicodeString* parameter,
+                                  const int* parentId)
+{
+  _messageFlag = 1;
+  HRESULT result = E_FAIL;
+
+  const std::string idText = IdText(id, parentId);
+  const QENUnicodeString nameText = (name && !name->IsEmpty()) ? *name : QENUnicodeString("###");
+  QENUnicodeString parameterText;
+  if (parameter)
+  {
+    parameterText = *parameter;
+    result = S_OK;
+  }
+
+  const QENUnicodeString text = MyMsgPardCatalog(idText.c_str(), nameText, key, catalog, LevelTag(level), parameterText);
+  WriteMessageLine(text);
+  return result;
+}
+
+HRESULT QENExchangeErr::PutUnicodeMessage(const QENUnicodeString& text, short level, short kind)
+{
+  if (!IsOpen() || level > _level) return E_FAIL;
+  const char* tag = kind == 0 ? "<E>" : kind == 1 ? "<W>" : "<I>";
+  if (level == 4) tag = "<D>";
+  std::string line("\n   ");
+  line += tag;
+  line += ' ';
+  line += text.View();
+  return Write(line.c_str());
+}
+
+HRESULT QENExchangeErr::PutUnicodeMessage(const QENUnicodeString& text)
+{
+  if (!IsOpen()) return E_FAIL;
+  std::string line("\n   <D> ");
+  line += text.View();
+  return Write(line.c_str());
+}
+
+void QENExchangeErr::TestMsgErr(const char* text)
+{
+  if (_level < 4 || !text || !IsOpen()) return;
+  // The 8-bit text is made valid UTF-8 first, then cut on a character boundary so that the whole
+  // line, with its tail and terminating zero, fits kTestLineSize bytes.
+  const QENUnicodeString valid(text);
+  constexpr std::size_t room = kTestLineSize - 1 - (sizeof(kTestHead) - 1) - (sizeof(kTestTail) - 1);
+  const std::string& bytes = valid.Bytes();
+  std::string line(kTestHead);
+  line.append(bytes, 0, CutAtCharacter(bytes, room));
+  line += kTestTail;
+  Write(line.c_str());
+}
+
+void QENExchangeErr::PutGlobalInfoErr(const QENUnicodeString* info)
+{
+  if (info && IsOpen())
+  {
+    std::string block(info->View());
+    block += "\n\n";
+    Write(block.c_str());
+  }
+  PutMsg("QENExchangeErr.Head.Legende", "Report");
+  PutMsg("QENExchangeErr.Head.Interface", "Report");
+  PutMsg(LevelKey(_level), "Report");
+  if (IsOpen()) Write("\n");
+}
+
+void QENExchangeErr::SetMaxDeviation(double value)
+{
+  if (value > _maxDeviation) _maxDeviation = value;
+}
+
+void QENExchangeErr::CloseErr()
+{
+  if (_maxDeviation >= 0.0)
+  {
+    QENUnicodeString deviation;
+    deviation.BuildFromNum(_maxDeviation, "%g");
+    PutMsgErr(nullptr, nullptr, "QENPartImportedBSplineSurface.Info.MaxFittingDeviation", "QENImportIntoKeldor", 0,
+              &deviation, nullptr);
+  }
+  if (VariableHasBeenSet("QENDXEnvVarDump") && IsOpen()) DumpEnvironmentVariables();
+  if (IsOpen())
+  {
+    QENFClose(_descriptor);
+    _descriptor = 0;
+    _openStatus = E_FAIL;  // closed: every later write is refused
+  }
+}
+
+HRESULT QENExchangeErr::DumpEnvironmentVariables()
+{
+  if (!IsOpen()) return E_FAIL;
+  const std::string rule(71, '-');
+  QENUnicodeString status("Status");
+  status.Resize(7);
+  QENUnicodeString name("Name");
+  name.Resize(50);
+
+  std::string table("\n\n\n######################## Environment Variables ########################\n");
+  table += status.View();
+  table += " | ";
+  table += name.View();
+  table += " | Value\n";
+  table += rule;
+  table += '\n';
+  // TODO: one row per cached variable.
+  table += rule;
+  table += "\n\n";
+  return Write(table.c_str());
+}
