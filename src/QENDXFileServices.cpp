@@ -1,0 +1,561 @@
+// File-name checks, output-name registry, path splitting and tokens, temporary names and the two
+// string encodings of QENDXFileServices.
+#include "QENDXFileServices.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "QENDXEnvironmentVariable.h"
+#include "QENDXUnicodeString.h"
+#include "QENFile.h"
+#include "QENUuid.h"
+
+QENListValQENUnicodeString QENDXFileServices::_ResolvedValidFileNames;
+QENRawCollint QENDXFileServices::_ResolvedValidFileNameCounters;
+std::unordered_map<std::string, int> QENDXFileServices::_ResolvedValidFileNameIndex;
+
+namespace {
+
+constexpr char kSeparator = '/';
+
+// Code points of a string (its storage is valid UTF-8; a stray byte reads as U+FFFD).
+std::u32string ToCodePoints(const QENUnicodeString& s)
+{
+  std::u32string cps;
+  const auto* d = reinterpret_cast<const unsigned char*>(s.ConvertToChar());
+  const std::size_t n = s.GetLengthInByte();
+  cps.reserve(s.GetLengthInChar());
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char c = d[i];
+    std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (c >= 0x80 && c < 0xC0) len = 1;
+    if (i + len > n) len = n - i;
+    char32_t cp = len == 1 ? (c < 0x80 ? c : 0xFFFD) : (c & (0x7F >> len));
+    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (d[i + k] & 0x3F);
+    cps.push_back(cp);
+    i += len;
+  }
+  return cps;
+}
+
+void AppendUTF8(char32_t cp, std::string& out)
+{
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+QENUnicodeString FromCodePoints(const std::u32string& cps)
+{
+  std::string bytes;
+  bytes.reserve(cps.size());
+  for (char32_t cp : cps) AppendUTF8(cp, bytes);
+  return QENUnicodeString(std::string_view(bytes));
+}
+
+// floor(sqrt(n)) without floating-point rounding.
+std::size_t ISqrt(std::size_t n)
+{
+  std::size_t r = 0;
+  std::size_t bit = std::size_t{1} << (sizeof(std::size_t) * 8 - 2);
+  while (bit > n) bit >>= 2;
+  while (bit != 0) {
+    if (n >= r + bit) {
+      n -= r + bit;
+      r = (r >> 1) + bit;
+    } else {
+      r >>= 1;
+    }
+    bit >>= 2;
+  }
+  return r;
+}
+
+std::size_t CeilSqrt(std::size_t n)
+{
+  const std::size_t r = ISqrt(n);
+  return r * r == n ? r : r + 1;
+}
+
+// Writes cps row by row into a rows x cols grid of blanks and reads it column by column.
+QENUnicodeString Transpose(const std::u32string& cps, std::size_t rows, std::size_t cols)
+{
+  std::u32string grid(rows * cols, U' ');
+  std::copy(cps.begin(), cps.begin() + static_cast<std::ptrdiff_t>(std::min(cps.size(), grid.size())), grid.begin());
+  std::u32string read;
+  read.reserve(grid.size());
+  for (std::size_t c = 0; c < cols; ++c)
+    for (std::size_t r = 0; r < rows; ++r) read.push_back(grid[r * cols + c]);
+  return FromCodePoints(read);
+}
+
+// Joins two path parts with one "/" between them.
+QENUnicodeString JoinPath(const QENUnicodeString& a, const QENUnicodeString& b)
+{
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  std::string s(a.View());
+  const bool endsWith = s.back() == kSeparator;
+  const bool startsWith = b.View().front() == kSeparator;
+  if (!endsWith && !startsWith) s.push_back(kSeparator);
+  s.append(endsWith && startsWith ? b.View().substr(1) : b.View());
+  return QENUnicodeString(std::string_view(s));
+}
+
+bool IsAbsolutePath(const QENUnicodeString& p) { return !p.IsEmpty() && p.View().front() == kSeparator; }
+
+// The platform splitter with a result code: E_INVALIDARG for an empty path.
+HRESULT Split(const QENUnicodeString& path, QENUnicodeString& dir, QENUnicodeString& name)
+{
+  if (path.IsEmpty()) return E_INVALIDARG;
+  QENSplitPath(path, dir, name);
+  return S_OK;
+}
+
+QENUnicodeString Upper(const QENUnicodeString& s)
+{
+  QENUnicodeString u(s);
+  u.ToUpper();
+  return u;
+}
+
+bool EqualsIgnoringASCIICase(std::string_view a, std::string_view b)
+{
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------------
+// Character sets
+
+bool QENDXFileServices::IsSpecialCharacter(char32_t c)
+{
+  switch (c) {
+    case U'"': case U'*': case U'/': case U':': case U'<': case U'>': case U'?': case U'\\': case U'|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool QENDXFileServices::IsUnicodeCharacter(char32_t c) { return c >= 128; }
+
+// ------------------------------------------------------------------------------------------------
+// Name checks
+
+int QENDXFileServices::CheckFileName(const QENUnicodeString* path, char** out, int mode)
+{
+  if (!path || path->IsEmpty()) return -1;
+  QENUnicodeString real;
+  if (FAILED(QENGetRealPath(*path, real)) || real.IsEmpty()) return -1;
+
+  const std::u32string cps = ToCodePoints(real);
+  std::size_t nameStart = 0;  // index of the first character of the name part
+  bool invalid = false;
+  bool inName = true;
+  for (std::size_t i = cps.size(); i-- > 0;) {
+    const char32_t c = cps[i];
+    if (inName && c == static_cast<char32_t>(kSeparator)) {
+      inName = false;
+      nameStart = i + 1;
+      continue;
+    }
+    if (inName && (c < 32 || c > 255)) {
+      invalid = true;
+      break;
+    }
+  }
+  if (!invalid) {
+    const std::size_t from = mode == 1 ? 0 : nameStart;
+    for (std::size_t i = from; i < cps.size() && !invalid; ++i) {
+      const char32_t c = cps[i];
+      invalid = mode == 1 ? IsSpecialCharacter(c) : (IsSpecialCharacter(c) && c != static_cast<char32_t>(kSeparator));
+    }
+  }
+  if (invalid) return QENDX_E_INVALIDFILENAME;
+
+  if (out) {
+    const std::size_t n = real.GetLengthInByte();
+    char* buffer = static_cast<char*>(std::calloc(n + 1, 1));
+    if (!buffer) return -1;
+    std::memcpy(buffer, real.ConvertToChar(), n);
+    *out = buffer;
+  }
+  return 0;
+}
+
+int QENDXFileServices::IsAValidFileName(const QENUnicodeString& name)
+{
+  char* copy = nullptr;
+  const int rc = CheckFileName(&name, &copy, 0);
+  std::free(copy);
+  return rc == 0 ? 1 : 0;
+}
+
+HRESULT QENDXFileServices::IsAReadableFile(const QENUnicodeString& path)
+{
+  if (path.IsEmpty()) return E_FAIL;
+  return _QENFileAccess(path.ConvertToChar(), QEN_R_OK) == 0 ? S_OK : E_FAIL;
+}
+
+HRESULT QENDXFileServices::IsAWritableFile(const QENUnicodeString& path)
+{
+  if (path.IsEmpty()) return E_FAIL;
+  if (_QENFileAccess(path.ConvertToChar(), QEN_W_OK) == 0) return S_OK;
+  if (_QENFileAccess(path.ConvertToChar(), QEN_F_OK) == 0) return E_FAIL;
+  QENUnicodeString dir, name;
+  QENSplitPath(path, dir, name);
+  // A bare name lives in the current directory.
+  if (dir.IsEmpty()) dir = ".";
+  return IsAValidDirectory(dir) == 0 ? S_OK : E_FAIL;
+}
+
+int QENDXFileServices::IsAValidDirectory(QENUnicodeString& path)
+{
+  if (path.IsEmpty()) return 4;
+  QENUnicodeString real;
+  if (SUCCEEDED(QENGetRealPath(path, real)) && !real.IsEmpty()) path = real;
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(std::filesystem::path(path.Bytes()), ec);
+  if (ec || !std::filesystem::exists(st)) return 3;
+  if (!std::filesystem::is_directory(st)) return 1;
+  return _QENFileAccess(path.ConvertToChar(), QEN_W_OK) == 0 ? 0 : 2;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Output names
+
+HRESULT QENDXFileServices::GetValidSaveFilePath(const QENUnicodeString& name, bool asciiOnly, QENUnicodeString& out)
+{
+  std::u32string cps = ToCodePoints(name);
+  for (char32_t& c : cps)
+    if (IsSpecialCharacter(c) || (asciiOnly && IsUnicodeCharacter(c))) c = U'_';
+  out = FromCodePoints(cps);
+  return S_OK;
+}
+
+HRESULT QENDXFileServices::GetResolvedValidSaveFileName(const QENUnicodeString& name, const QENUnicodeString& extension,
+                                                        bool asciiOnly, QENUnicodeString& out)
+{
+  QENUnicodeString clean;
+  GetValidSaveFilePath(name, asciiOnly, clean);
+  const auto keyOf = [&extension](const QENUnicodeString& s) {
+    std::string k(Upper(s).View());
+    k.push_back('.');
+    k.append(extension.View());
+    return k;
+  };
+  const auto append = [](std::string key) {
+    QENUnicodeString entry{std::string_view(key)};
+    _ResolvedValidFileNames.Append(std::move(entry));
+    _ResolvedValidFileNameCounters.Append(1);
+    _ResolvedValidFileNameIndex.emplace(std::move(key), _ResolvedValidFileNames.Size());
+  };
+
+  std::string key = keyOf(clean);
+  const auto found = _ResolvedValidFileNameIndex.find(key);
+  if (found == _ResolvedValidFileNameIndex.end() ||
+      _ResolvedValidFileNames.Size() != _ResolvedValidFileNameCounters.Size()) {
+    append(std::move(key));
+    out = clean;
+    return S_OK;
+  }
+
+  const int position = found->second;
+  int n = _ResolvedValidFileNameCounters[position];
+  QENUnicodeString result;
+  std::string resultKey;
+  // Step past numbered names that were handed out in the meantime ("Part_1" asked for before the
+  // second "Part"), so that no name is handed out twice.
+  for (;; ++n) {
+    QENUnicodeString number;
+    number.BuildFromNum(n);
+    result = clean + QENUnicodeString("_") + number;
+    resultKey = keyOf(result);
+    if (_ResolvedValidFileNameIndex.find(resultKey) == _ResolvedValidFileNameIndex.end()) break;
+  }
+  _ResolvedValidFileNameCounters[position] = n + 1;
+  append(std::move(resultKey));
+  out = result;
+  return S_OK;
+}
+
+void QENDXFileServices::ReleaseResolvedValidFileNamesData()
+{
+  _ResolvedValidFileNames.RemoveAll();
+  _ResolvedValidFileNameCounters.RemoveAll();
+  _ResolvedValidFileNameIndex.clear();
+}
+
+QENUnicodeString QENDXFileServices::TransformToValidFileName(const QENUnicodeString& name)
+{
+  std::string s(name.View());
+  for (char& c : s) {
+    switch (c) {
+      case '\\': c = '('; break;
+      case '/': c = ')'; break;
+      case ':': c = ';'; break;
+      case '*': c = '+'; break;
+      case '?': c = '!'; break;
+      case '"': c = '\''; break;
+      case '<': c = '['; break;
+      case '>': c = ']'; break;
+      case '|': c = '_'; break;
+      default: break;
+    }
+  }
+  return QENUnicodeString(std::string_view(s));
+}
+
+// ------------------------------------------------------------------------------------------------
+// Path parts
+
+HRESULT QENDXFileServices::GetFileName(const QENUnicodeString& path, QENUnicodeString& out)
+{
+  QENUnicodeString dir, name;
+  const HRESULT hr = Split(path, dir, name);
+  if (FAILED(hr)) return hr;
+  if (name.IsEmpty()) return E_FAIL;
+  out = name;
+  return S_OK;
+}
+
+HRESULT QENDXFileServices::GetFileExtension(const QENUnicodeString& name, QENUnicodeString& out)
+{
+  const std::size_t dot = name.View().rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return E_INVALIDARG;
+  QENUnicodeString ext{name.View().substr(dot)};
+  if (ext.IsEmpty()) return E_FAIL;
+  out = ext;
+  return S_OK;
+}
+
+HRESULT QENDXFileServices::SplitPath(const QENUnicodeString& path, QENUnicodeString& dir, QENUnicodeString& name,
+                                     QENUnicodeString& extension)
+{
+  const HRESULT hr = Split(path, dir, name);
+  if (FAILED(hr)) return hr;
+  extension.Clear();
+  if (SUCCEEDED(GetFileExtension(name, extension)))
+    name = QENUnicodeString(name.View().substr(0, name.GetLengthInByte() - extension.GetLengthInByte()));
+  return dir.IsEmpty() && name.IsEmpty() && extension.IsEmpty() ? S_FALSE : S_OK;
+}
+
+HRESULT QENDXFileServices::SplitFilePath(const QENUnicodeString& path, QENUnicodeString& dir, QENUnicodeString& name,
+                                         QENUnicodeString& extension)
+{
+  QENUnicodeString directory, file;
+  const HRESULT splitResult = Split(path, directory, file);
+  if (FAILED(splitResult)) return splitResult;
+
+  const std::string_view f = file.View();
+  const std::size_t dot = f.rfind('.');
+  if (dot == std::string_view::npos) {
+    name = file;
+  } else {
+    std::string_view base = f.substr(0, dot);
+    std::string_view ext = f.substr(dot + 1);
+    std::string versioned;
+    if (!ext.empty() && ext.front() >= '0' && ext.front() <= '9') {
+      const std::size_t dot2 = base.rfind('.');
+      if (dot2 != std::string_view::npos && dot2 != 0) {
+        const std::string_view kind = base.substr(dot2 + 1);
+        if (EqualsIgnoringASCIICase(kind, "asm") || EqualsIgnoringASCIICase(kind, "prt")) {
+          versioned.assign(kind).append(".").append(ext);
+          ext = versioned;
+          base = base.substr(0, dot2);
+        }
+      }
+    }
+    name = QENUnicodeString(base);
+    extension = QENUnicodeString(ext);
+  }
+
+  dir = directory;
+  const int check = IsAValidDirectory(dir);
+  return check == 0 || check == 2 ? S_OK : splitResult;
+}
+
+HRESULT QENDXFileServices::TokenizePath(const QENUnicodeString& path, QENListValQENUnicodeString& list)
+{
+  list.RemoveAll();
+  std::vector<QENUnicodeString> reversed;
+  QENUnicodeString remaining = path;
+  while (!remaining.IsEmpty()) {
+    QENUnicodeString dir, name;
+    const HRESULT hr = Split(remaining, dir, name);
+    if (FAILED(hr)) return hr;
+    if (!name.IsEmpty() && name.View() != ".") reversed.push_back(name);
+    if (dir.GetLengthInByte() >= remaining.GetLengthInByte()) break;  // no longer shrinks: a root
+    remaining = dir;
+  }
+  if (!remaining.IsEmpty() && remaining.View().find_first_not_of(kSeparator) == std::string_view::npos)
+    reversed.push_back(QENUnicodeString("/"));
+  for (auto it = reversed.rbegin(); it != reversed.rend(); ++it) list.Append(std::move(*it));
+  return S_OK;
+}
+
+HRESULT QENDXFileServices::GetRelativePath(const QENUnicodeString& from, const QENUnicodeString& to, QENUnicodeString& out)
+{
+  out.Clear();
+  if (!IsAbsolutePath(from)) return QENDX_E_NOTABSOLUTE;
+  if (!IsAbsolutePath(to)) {
+    out = to;
+    return S_FALSE;
+  }
+  QENListValQENUnicodeString fromTokens, toTokens;
+  HRESULT hr = TokenizePath(from, fromTokens);
+  if (FAILED(hr)) return hr;
+  hr = TokenizePath(to, toTokens);
+  if (FAILED(hr)) return hr;
+  if (fromTokens.IsEmpty() || toTokens.IsEmpty()) return E_UNEXPECTED;
+
+  int n = 0;
+  while (n < fromTokens.Size() && n < toTokens.Size() && fromTokens[n + 1] == toTokens[n + 1]) ++n;
+  if (n == 0) {
+    out = to;
+    return S_FALSE;
+  }
+  QENUnicodeString result;
+  for (int i = n + 1; i < fromTokens.Size(); ++i) result = JoinPath(result, QENUnicodeString(".."));
+  for (int i = n + 1; i <= toTokens.Size(); ++i) result = JoinPath(result, toTokens[i]);
+  out = result.IsEmpty() ? QENUnicodeString(".") : result;
+  return S_OK;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Temporary names, stamps, unique names
+
+HRESULT QENDXFileServices::NewTemporaryFile(const QENUnicodeString& model, QENUnicodeString& out,
+                                            const QENUnicodeString& extension)
+{
+  QENUnicodeString modelDir, name, modelExt;
+  const HRESULT split = SplitFilePath(model, modelDir, name, modelExt);
+  if (FAILED(split)) return split;
+
+  QENDXUnicodeString fromEnv;
+  QENUnicodeString dir;
+  if (QENDXEnvironmentVariable::GetValue(QENDXUnicodeString("QENTemp"), fromEnv)) {
+    dir = fromEnv.AsQENUnicodeString();
+    // A QENTemp naming a file can hold no temporary file: refuse rather than hand out a name that
+    // cannot be created.
+    std::error_code ec;
+    const auto st = std::filesystem::status(std::filesystem::path(dir.Bytes()), ec);
+    if (!ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st)) return E_FAIL;
+  } else if (FAILED(QENGetTempDirectory(dir))) {
+    return E_FAIL;
+  }
+  if (dir.IsEmpty()) return E_FAIL;
+
+  const QENUnicodeString ext =
+      extension.IsEmpty() || extension.View() == " " ? modelExt : extension;
+  const QENUnicodeString stamp = GetTimeStamp();
+  QENUnicodeString counter;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const QENUnicodeString candidate =
+        JoinPath(dir, name + QENUnicodeString("_") + stamp + counter + QENUnicodeString(".") + ext);
+    if (_QENFileAccess(candidate.ConvertToChar(), QEN_F_OK) != 0) {
+      out = candidate;
+      return S_OK;
+    }
+    counter.BuildFromNum(attempt);
+  }
+  return E_FAIL;
+}
+
+QENUnicodeString QENDXFileServices::GetTimeStamp()
+{
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::string s = std::to_string(local.tm_year + 1900) + "-" + std::to_string(local.tm_mon + 1) + "-" +
+                        std::to_string(local.tm_mday) + "-" + std::to_string(local.tm_hour) + "-" +
+                        std::to_string(local.tm_min) + "-" + std::to_string(local.tm_sec);
+  return QENUnicodeString(std::string_view(s));
+}
+
+HRESULT QENDXFileServices::GetUniqueName(QENUnicodeString& out)
+{
+  // A failing random generator is reported rather than handing out a nil "unique" name.
+  QENUuid id;
+  const HRESULT hr = QENUuid::Create(id);
+  if (FAILED(hr)) return hr;
+  out = id.ToString();
+  return S_OK;
+}
+
+// ------------------------------------------------------------------------------------------------
+// String encodings
+
+HRESULT QENDXFileServices::EncodeString(const QENUnicodeString& text, QENUnicodeString& out, const QENUnicodeString& mode)
+{
+  if (mode.View() == "UTF-8") {
+    std::u32string bytes;
+    bytes.reserve(text.GetLengthInByte());
+    for (unsigned char b : text.View()) bytes.push_back(b);
+    out = FromCodePoints(bytes);
+    return S_OK;
+  }
+  if (mode.View() == "DYNAMIC_REARRANGE") {
+    const std::u32string cps = ToCodePoints(text);
+    const std::size_t n = cps.size();
+    const std::size_t cols = CeilSqrt(n);
+    std::size_t rows = ISqrt(n);
+    if (rows * cols < n) ++rows;
+    out = Transpose(cps, rows, cols);
+    return S_OK;
+  }
+  return E_FAIL;
+}
+
+HRESULT QENDXFileServices::DecodeString(const QENUnicodeString& text, QENUnicodeString& out, const QENUnicodeString& mode)
+{
+  if (mode.View() == "UTF-8") {
+    // Each character up to U+00FF is one byte of the encoded form.
+    std::string bytes;
+    bytes.reserve(text.GetLengthInChar());
+    for (char32_t c : ToCodePoints(text)) {
+      if (c <= 0xFF) bytes.push_back(static_cast<char>(c));
+      else AppendUTF8(c, bytes);
+    }
+    out = QENUnicodeString(std::string_view(bytes));
+    return S_OK;
+  }
+  if (mode.View() == "DYNAMIC_REARRANGE") {
+    const std::u32string cps = ToCodePoints(text);
+    const std::size_t m = cps.size();
+    const std::size_t rows = CeilSqrt(m);
+    std::size_t cols = ISqrt(m);
+    // Only a text that no encoding produced can overflow the grid; widen it rather than lose text.
+    if (rows * cols < m) ++cols;
+    out = Transpose(cps, rows, cols);
+    return S_OK;
+  }
+  return E_FAIL;
+}
