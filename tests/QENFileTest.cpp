@@ -221,6 +221,8 @@ TEST_F(QENFileTest, OpeningWhatCannotBeOpenedGivesNegativeStatus)
   EXPECT_EQ(fd, 0u);
   EXPECT_LT(QENFOpen(Path("no/such/dir/out.txt").c_str(), "w", &fd), 0);
   EXPECT_LT(QENFOpen(_dir.string().c_str(), "w", &fd), 0);  // a directory
+  EXPECT_LT(QENFOpen("/proc/no-such-entry", "w", &fd), 0);  // a file system nobody creates files in
+  EXPECT_EQ(fd, 0u);
   if (::geteuid() != 0) {  // root writes anywhere
     const std::string ro = Path("readonly");
     ASSERT_EQ(QENCreateDirectoryR(ro.c_str()), S_OK);

@@ -7,7 +7,8 @@
 
 double QENMathPoint::DistanceTo(const QENMathPoint& o) const noexcept
 {
-  return std::sqrt((_x - o._x) * (_x - o._x) + (_y - o._y) * (_y - o._y) + (_z - o._z) * (_z - o._z));
+  // hypot scales internally: no overflow for large coordinates, no underflow for tiny ones.
+  return std::hypot(_x - o._x, _y - o._y, _z - o._z);
 }
 
 void QENMathBox::AddInside(const QENMathPoint& p) noexcept
