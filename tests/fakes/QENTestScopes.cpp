@@ -1,0 +1,59 @@
+#include "QENTestScopes.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace qentest {
+
+TempDir::TempDir(const std::string& prefix)
+{
+  std::random_device rd;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto candidate = std::filesystem::temp_directory_path() /
+                           (prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    if (std::filesystem::create_directory(candidate)) {
+      _path = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary directory");
+}
+
+TempDir::~TempDir()
+{
+  std::error_code ec;
+  std::filesystem::remove_all(_path, ec);
+}
+
+ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : _name(name)
+{
+  if (const char* old = std::getenv(name)) _old = old;
+  if (value) ::setenv(name, value->c_str(), 1);
+  else ::unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+  if (_old) ::setenv(_name.c_str(), _old->c_str(), 1);
+  else ::unsetenv(_name.c_str());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace qentest
