@@ -1,6 +1,8 @@
-// Smallest translator-side use of the installed library: builds strings, compares them and finds
-// one in a 1-based list. Prints OK and exits 0 when the installed headers and library agree.
+// Smallest translator-side use of the installed library: builds strings, compares them, finds one
+// in a 1-based list, and reads the library's own string type and its load-time constants.
+// Prints OK and exits 0 when the installed headers and library agree.
 #include "QENCollections.h"
+#include "QENDXUnicodeString.h"
 #include "QENUnicodeString.h"
 
 #include <cstdio>
@@ -30,6 +32,10 @@ int main()
   check(names.Size() == 2, "Append");
   check(names.Locate(copy) == 2, "Locate gives the 1-based position");
   check(names.Locate(QENUnicodeString("absent")) == 0, "Locate gives 0 when absent");
+
+  const QENDXUnicodeString dx("Pi\xc3\xa8" "ce_1.stp");
+  check(dx == model && dx.Size() == 11 && dx.NumberOfBytes() == 12, "QENDXUnicodeString from UTF-8");
+  check(QENDXUnicodeString::PATH_SEPARATOR == "/", "native path separator built at load time");
 
 #ifdef KORVANE_INSTALLED_CATALOG_DIR
   check(std::filesystem::is_directory(KORVANE_INSTALLED_CATALOG_DIR), "installed catalog directory");
