@@ -104,6 +104,31 @@ TEST_F(QENFileTest, ModesTruncateAppendAndUpdate)
   EXPECT_EQ(ReadAll(p), "ab345");
 }
 
+TEST_F(QENFileTest, UpdateStreamsSwitchBetweenReadingAndWriting)
+{
+  const std::string p = Path("update.txt");
+  WriteAll(p, "line1\nline2\n");
+  unsigned int fd = 0;
+  ASSERT_EQ(QENFOpen(p.c_str(), "r+", &fd), S_OK);
+  char buf[64];
+  ASSERT_EQ(QENFGets(fd, buf, 64), S_OK);
+  EXPECT_STREQ(buf, "line1\n");
+  EXPECT_EQ(QENFEof(fd), 1);            // looks ahead at "l"
+  EXPECT_EQ(QENFPuts(fd, "LINE", nullptr), S_OK);  // overwrites from the current position
+  ASSERT_EQ(QENFGets(fd, buf, 64), S_OK);
+  EXPECT_STREQ(buf, "2\n");
+  EXPECT_EQ(QENFEof(fd), 0);
+  EXPECT_EQ(QENFClose(fd), S_OK);
+  EXPECT_EQ(ReadAll(p), "line1\nLINE2\n");
+
+  ASSERT_EQ(QENFOpen(p.c_str(), "w+", &fd), S_OK);
+  EXPECT_EQ(QENFPuts(fd, "abc", nullptr), S_OK);
+  EXPECT_EQ(QENFEof(fd), 0);            // the position is at the end of what was written
+  EXPECT_EQ(QENFPuts(fd, "def", nullptr), S_OK);
+  EXPECT_EQ(QENFClose(fd), S_OK);
+  EXPECT_EQ(ReadAll(p), "abcdef");
+}
+
 TEST_F(QENFileTest, ReadsLinesAndSeesTheEndBeforeAReadFails)
 {
   const std::string p = Path("lines.txt");

@@ -19,8 +19,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// An open stream and the direction of its last transfer: stdio needs a positioning call between
+// a read and a write on an update stream ("r+", "w+", "a+"), which the calls below insert.
+struct OpenFile
+{
+  enum class Last { None, Read, Write };
+  std::FILE* file;
+  Last last = Last::None;
+
+  std::FILE* ForRead()
+  {
+    if (last == Last::Write) std::fflush(file);
+    last = Last::Read;
+    return file;
+  }
+  std::FILE* ForWrite()
+  {
+    if (last == Last::Read) std::fseek(file, 0, SEEK_CUR);
+    last = Last::Write;
+    return file;
+  }
+};
+
 // Open streams by descriptor. Descriptors are handed out in increasing order (skipping 0 and
 // numbers still in use), so a stale descriptor of a closed file does not reach a newer file.
+// An entry found stays valid until its own descriptor is closed (map nodes do not move).
 class FileTable
 {
 public:
@@ -30,28 +53,28 @@ public:
     do {
       ++_next;
     } while (_next == 0 || _files.count(_next));
-    _files.emplace(_next, f);
+    _files.emplace(_next, OpenFile{f});
     return _next;
   }
-  std::FILE* Find(unsigned int d)
+  OpenFile* Find(unsigned int d)
   {
     std::lock_guard<std::mutex> lock(_mutex);
     const auto it = _files.find(d);
-    return it == _files.end() ? nullptr : it->second;
+    return it == _files.end() ? nullptr : &it->second;
   }
   std::FILE* Remove(unsigned int d)
   {
     std::lock_guard<std::mutex> lock(_mutex);
     const auto it = _files.find(d);
     if (it == _files.end()) return nullptr;
-    std::FILE* f = it->second;
+    std::FILE* f = it->second.file;
     _files.erase(it);
     return f;
   }
 
 private:
   std::mutex _mutex;
-  std::unordered_map<unsigned int, std::FILE*> _files;
+  std::unordered_map<unsigned int, OpenFile> _files;
   unsigned int _next = 0;
 };
 
@@ -105,8 +128,9 @@ HRESULT VRMSysFOpen(const char* path, const char* mode, unsigned int* descriptor
 HRESULT QENFPuts(unsigned int descriptor, const char* text, int* written)
 {
   if (written) *written = 0;
-  std::FILE* f = Table().Find(descriptor);
-  if (!f) return E_INVALIDARG;
+  OpenFile* e = Table().Find(descriptor);
+  if (!e) return E_INVALIDARG;
+  std::FILE* f = e->ForWrite();
   if (!text) return E_POINTER;
   const std::size_t n = std::strlen(text);
   const std::size_t w = std::fwrite(text, 1, n, f);
@@ -116,15 +140,17 @@ HRESULT QENFPuts(unsigned int descriptor, const char* text, int* written)
 
 HRESULT QENFFlush(unsigned int descriptor)
 {
-  std::FILE* f = Table().Find(descriptor);
-  if (!f) return E_INVALIDARG;
+  OpenFile* e = Table().Find(descriptor);
+  if (!e) return E_INVALIDARG;
+  std::FILE* f = e->file;
   return std::fflush(f) == 0 ? S_OK : E_FAIL;
 }
 
 HRESULT QENFGets(unsigned int descriptor, char* buffer, int size)
 {
-  std::FILE* f = Table().Find(descriptor);
-  if (!f) return E_INVALIDARG;
+  OpenFile* e = Table().Find(descriptor);
+  if (!e) return E_INVALIDARG;
+  std::FILE* f = e->ForRead();
   if (!buffer || size <= 0) return E_INVALIDARG;
   buffer[0] = '\0';
   if (size == 1) return S_OK;
@@ -137,8 +163,9 @@ HRESULT QENFGets(unsigned int descriptor, char* buffer, int size)
 
 int QENFEof(unsigned int descriptor)
 {
-  std::FILE* f = Table().Find(descriptor);
-  if (!f) return E_INVALIDARG;
+  OpenFile* e = Table().Find(descriptor);
+  if (!e) return E_INVALIDARG;
+  std::FILE* f = e->ForRead();
   // Looks one byte ahead, so that the end is seen before a read fails (a file whose last line
   // ends with a line feed is at its end once that line has been read).
   const int c = std::fgetc(f);
@@ -153,8 +180,9 @@ int QENFEof(unsigned int descriptor)
 HRESULT QENFRead(unsigned int descriptor, void* buffer, std::size_t size, std::size_t* read)
 {
   if (read) *read = 0;
-  std::FILE* f = Table().Find(descriptor);
-  if (!f) return E_INVALIDARG;
+  OpenFile* e = Table().Find(descriptor);
+  if (!e) return E_INVALIDARG;
+  std::FILE* f = e->ForRead();
   if (!buffer && size) return E_POINTER;
   const std::size_t n = size ? std::fread(buffer, 1, size, f) : 0;
   if (read) *read = n;
@@ -168,8 +196,9 @@ HRESULT QENFRead(unsigned int descriptor, void* buffer, std::size_t size, std::s
 HRESULT QENFWrite(unsigned int descriptor, const void* buffer, std::size_t size, std::size_t* written)
 {
   if (written) *written = 0;
-  std::FILE* f = Table().Find(descriptor);
-  if (!f) return E_INVALIDARG;
+  OpenFile* e = Table().Find(descriptor);
+  if (!e) return E_INVALIDARG;
+  std::FILE* f = e->ForWrite();
   if (!buffer && size) return E_POINTER;
   const std::size_t n = size ? std::fwrite(buffer, 1, size, f) : 0;
   if (written) *written = n;
@@ -186,8 +215,9 @@ HRESULT QENFClose(unsigned int descriptor)
 HRESULT VRMSysFSize(unsigned int descriptor, std::uint64_t* size)
 {
   if (size) *size = 0;
-  std::FILE* f = Table().Find(descriptor);
-  if (!f) return E_INVALIDARG;
+  OpenFile* e = Table().Find(descriptor);
+  if (!e) return E_INVALIDARG;
+  std::FILE* f = e->file;
   if (!size) return E_POINTER;
   if (std::fflush(f) != 0) return E_FAIL;  // count what was written so far
   struct stat st;
