@@ -8,18 +8,30 @@ namespace {
 
 constexpr std::size_t kChunkSize = std::size_t(1) << 16;
 
-// The maximal runs of bytes of text that are neither d1 nor d2, appended to pieces.
+const char* Find(const char* from, const char* end, char c)
+{
+  const void* at = std::memchr(from, c, static_cast<std::size_t>(end - from));
+  return at ? static_cast<const char*>(at) : end;
+}
+
+// The maximal runs of bytes of text that are neither d1 nor d2, appended to pieces. The next
+// occurrence of each delimiter is found with memchr and kept until it is passed.
 void SplitAt(std::string_view text, char d1, char d2, std::vector<std::string_view>& pieces)
 {
   const char* p = text.data();
   const char* const end = p + text.size();
-  while (p < end)
+  const char* next1 = Find(p, end, d1);
+  const char* next2 = Find(p, end, d2);
+  for (;;)
   {
-    while (p < end && (*p == d1 || *p == d2)) ++p;
-    if (p == end) break;
-    const char* const start = p;
-    while (p < end && *p != d1 && *p != d2) ++p;
-    pieces.emplace_back(start, static_cast<std::size_t>(p - start));
+    const char* const stop = next1 < next2 ? next1 : next2;
+    if (stop > p) pieces.emplace_back(p, static_cast<std::size_t>(stop - p));
+    if (stop == end) break;
+    p = stop + 1;
+    if (stop == next1)
+      next1 = Find(p, end, d1);
+    else
+      next2 = Find(p, end, d2);
   }
 }
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <unordered_set>
 #include <utility>
 
 #include "QENIDXConfigFileReader.h"
@@ -27,14 +26,75 @@ HRESULT OrResults(HRESULT a, HRESULT b)
   return static_cast<HRESULT>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));
 }
 
+// A set of record pointers: open addressing in one array, so that collecting the 100,000 records of a
+// large file costs no allocation per record.
+class RecordSet
+{
+public:
+  explicit RecordSet(std::size_t expected)
+  {
+    std::size_t capacity = 16;
+    while (capacity < expected * 2) capacity *= 2;
+    _slots.assign(capacity, nullptr);
+  }
+
+  // True when the record was not in the set yet.
+  bool Insert(const SETTING_VALUE* record)
+  {
+    if ((_size + 1) * 2 > _slots.size()) Grow();
+    return Place(_slots, record);
+  }
+
+private:
+  bool Place(std::vector<const SETTING_VALUE*>& slots, const SETTING_VALUE* record)
+  {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = Hash(record) & mask;
+    while (slots[i])
+    {
+      if (slots[i] == record) return false;
+      i = (i + 1) & mask;
+    }
+    slots[i] = record;
+    ++_size;
+    return true;
+  }
+  void Grow()
+  {
+    std::vector<const SETTING_VALUE*> bigger(_slots.size() * 2, nullptr);
+    _size = 0;
+    for (const SETTING_VALUE* record : _slots)
+      if (record) Place(bigger, record);
+    _slots.swap(bigger);
+  }
+  static std::size_t Hash(const SETTING_VALUE* record)
+  {
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(record));
+    return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 16);
+  }
+
+  std::vector<const SETTING_VALUE*> _slots;
+  std::size_t _size = 0;
+};
+
+std::size_t CountEntries(const SETTINGS_MAP& settings)
+{
+  std::size_t n = settings.size();
+  for (const auto& entry : settings)
+    if (entry.second)
+      if (const SETTINGS_MAP* section = entry.second->GetSection()) n += section->size();
+  return n;
+}
+
 // Every record reachable from settings, each once, parents before children. Iterative, and safe
 // for records shared between sections or sections that contain themselves.
 std::vector<SETTING_VALUE*> ReachableRecords(const SETTINGS_MAP& settings)
 {
   std::vector<SETTING_VALUE*> found;
   if (settings.empty()) return found;
-  std::unordered_set<const SETTING_VALUE*> seen;
-  seen.reserve(settings.size() * 2);
+  const std::size_t expected = CountEntries(settings);
+  found.reserve(expected);
+  RecordSet seen(expected);
   std::vector<const SETTINGS_MAP*> pending{&settings};
   while (!pending.empty())
   {
@@ -43,7 +103,7 @@ std::vector<SETTING_VALUE*> ReachableRecords(const SETTINGS_MAP& settings)
     for (const auto& entry : *map)
     {
       SETTING_VALUE* record = entry.second;
-      if (!record || !seen.insert(record).second) continue;
+      if (!record || !seen.Insert(record)) continue;
       found.push_back(record);
       if (const SETTINGS_MAP* section = record->GetSection()) pending.push_back(section);
     }

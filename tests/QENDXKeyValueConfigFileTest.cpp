@@ -531,3 +531,60 @@ TEST(QENDXKeyValueConfigFileFile, WriteThenReadRoundTrip)
   EXPECT_EQ(Strings(*Find(*colors.GetSection(), "fg")), V({"black"}));
   EXPECT_EQ(Strings(*Find(*colors.GetSection(), "names")), V({"é", " ", "日本"}));
 }
+
+namespace {
+
+// A reader whose records share children, nest deeply and contain themselves. A caller's record
+// stays in the map beside them.
+class TangledReader : public QENIDXConfigFileReader
+{
+public:
+  HRESULT ReadSettingsFromFile(std::fstream&, SETTINGS_MAP& settings) const override
+  {
+    Build(settings);
+    return S_OK;
+  }
+  static void Build(SETTINGS_MAP& settings)
+  {
+    auto* shared = new SETTING_VALUE(SETTING_LIST{QENDXUnicodeString("s")});
+    auto* loop = new SETTING_VALUE(SETTINGS_MAP{});
+    loop->GetSection()->emplace("self", loop);
+    loop->GetSection()->emplace("shared", shared);
+    settings.emplace("shared", shared);
+    settings.emplace("loop", loop);
+    SETTINGS_MAP* level = &settings;
+    for (int depth = 0; depth < 6; ++depth)  // deeper than two levels, with many children
+    {
+      auto* section = new SETTING_VALUE(SETTINGS_MAP{});
+      level->emplace(QENDXUnicodeString(("deep" + std::to_string(depth)).c_str()), section);
+      for (int i = 0; i < 200; ++i)
+        section->GetSection()->emplace(QENDXUnicodeString(std::to_string(i).c_str()),
+                                       i % 2 ? shared : new SETTING_VALUE(SETTING_LIST{}));
+      level = section->GetSection();
+    }
+  }
+};
+
+}  // namespace
+
+// Under AddressSanitizer, a record freed twice or not at all fails this test.
+TEST(QENDXKeyValueConfigFileFile, FreesRecordsOfAnyShapeOnce)
+{
+  TempDir dir;
+  WriteAll(dir / "s.ini", "");
+  RecordPool pool;
+  SETTING_VALUE* mine = pool.List({"mine"});
+  {
+    Config config;
+    config.SetSetting("mine", mine);
+    ASSERT_EQ(config.SetSettingsFile(U(dir / "s.ini"), Config::READ), S_OK);
+    ASSERT_EQ(config.ReadSettingsFromFile(TangledReader()), S_OK);
+    EXPECT_EQ(config.GetRootSettings().size(), 4u);
+  }
+  EXPECT_EQ(Strings(*mine), V({"mine"}));
+
+  SETTINGS_MAP direct;
+  TangledReader::Build(direct);
+  Config::DeleteSettingRecords(direct);
+  EXPECT_TRUE(direct.empty());
+}
