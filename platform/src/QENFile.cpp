@@ -219,7 +219,7 @@ HRESULT VRMSysFSize(unsigned int descriptor, std::uint64_t* size)
   if (!e) return E_INVALIDARG;
   std::FILE* f = e->file;
   if (!size) return E_POINTER;
-  if (std::fflush(f) != 0) return E_FAIL;  // count what was written so far
+  if (e->last == OpenFile::Last::Write && std::fflush(f) != 0) return E_FAIL;  // count what was written so far
   struct stat st;
   if (::fstat(::fileno(f), &st) != 0) return FromErrno(errno);
   *size = static_cast<std::uint64_t>(st.st_size);
