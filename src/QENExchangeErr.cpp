@@ -6,7 +6,8 @@
 
 #include "QENBuildInfo.h"
 #include "QENDXFileServices.h"
-#include "QENEnvironment.h"
+#include "QENDXEnvironmentVariable.h"
+#include "QENDXUnicodeString.h"
 #include "QENErrTool.h"
 #include "QENFile.h"
 #include "QENMsgCatalog.h"
@@ -19,22 +20,6 @@ namespace {
 constexpr std::size_t kTestLineSize = 2048;
 constexpr const char kTestHead[] = "\n ? <D> ";
 constexpr const char kTestTail[] = " (Debug) ";
-
-// ---- Environment access ----
-// TODO: go through the library's environment cache.
-bool ReadVariable(const char* name, QENUnicodeString& value)
-{
-  const char* raw = QENGetEnv(name);
-  if (!raw || !*raw) return false;
-  value = QENUnicodeString(raw);
-  return true;
-}
-
-bool VariableHasBeenSet(const char* name)
-{
-  QENUnicodeString value;
-  return ReadVariable(name, value);
-}
 
 // The id text of an element line: "###", "#12" or "7/#12".
 std::string IdText(const int* id, const int* parentId)
@@ -107,7 +92,7 @@ QENUnicodeString ErrorFileName(const QENUnicodeString& path)
 QENExchangeErr::QENExchangeErr()
 {
   QENUnicodeString value;
-  if (ReadVariable("QENDXErrLevel", value))
+  if (QENDXEnvironmentVariable::GetValue(QENDXUnicodeString("QENDXErrLevel"), value))
   {
     const std::string_view bytes = value.View();
     if (bytes.size() == 1 || bytes.size() == 2)
@@ -322,7 +307,7 @@ void QENExchangeErr::CloseErr()
     PutMsgErr(nullptr, nullptr, "QENPartImportedBSplineSurface.Info.MaxFittingDeviation", "QENImportIntoKeldor", 0,
               &deviation, nullptr);
   }
-  if (VariableHasBeenSet("QENDXEnvVarDump") && IsOpen()) DumpEnvironmentVariables();
+  if (QENDXEnvironmentVariable::HasBeenSet(QENDXUnicodeString("QENDXEnvVarDump")) && IsOpen()) DumpEnvironmentVariables();
   if (IsOpen())
   {
     QENFClose(_descriptor);
@@ -347,7 +332,19 @@ HRESULT QENExchangeErr::DumpEnvironmentVariables()
   table += " | Value\n";
   table += rule;
   table += '\n';
-  // TODO: one row per cached variable.
+  for (const QENDXEnvVarView<QENDXUnicodeString>& variable : QENDXEnvironmentVariable::GetCachedEnvironmentVariables())
+  {
+    QENUnicodeString rowStatus(variable.HasValue ? "SET" : "UNSET");
+    rowStatus.Resize(7);
+    QENUnicodeString rowName(variable.Name.AsQENUnicodeString());
+    rowName.Resize(50);
+    table += rowStatus.View();
+    table += " | ";
+    table += rowName.View();
+    table += " | ";
+    table += variable.Value.AsQENUnicodeString().View();
+    table += '\n';
+  }
   table += rule;
   table += "\n\n";
   return Write(table.c_str());
