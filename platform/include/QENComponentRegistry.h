@@ -8,16 +8,22 @@
 // Threads: registration and instantiation may be called from any thread (one mutex).
 #pragma once
 
+#include <functional>
+
 #include "KorvaneExport.h"
 #include "QENBaseUnknown.h"
 #include "QENTypes.h"
+
+// Makes a new object holding one reference for the caller, or null. A plain function
+// (QENCreateFunction, e.g. Class::CreateItself) or any callable.
+using QENComponentFactory = std::function<QENBaseUnknown*()>;
 
 // Result of QENInstantiateComponent when no component has that name.
 constexpr HRESULT QEN_E_NOCOMPONENT = QENMakeHResult(0x80040154u);
 
 // Binds name to factory; gives 1 when the name is new, 0 when an earlier factory was replaced,
 // -1 when name or factory is null.
-KORVANE_API int QENRegisterComponent(const char* name, QENCreateFunction factory);
+KORVANE_API int QENRegisterComponent(const char* name, QENComponentFactory factory);
 // Removes the component; gives 1 when it existed.
 KORVANE_API int QENUnregisterComponent(const char* name);
 // Makes the component named name and asks it for iid. S_OK with *out holding one reference;
@@ -35,7 +41,7 @@ HRESULT QENInstantiateComponent(const char* name, QENVar<T>& out)
 // Registers a component from a static object's constructor (library load).
 struct KORVANE_API QENComponentRegistrar
 {
-  QENComponentRegistrar(const char* name, QENCreateFunction factory) noexcept;
+  QENComponentRegistrar(const char* name, QENComponentFactory factory) noexcept;
 };
 
 #define QEN_REGISTER_COMPONENT(Name, Factory)                                           \

@@ -14,7 +14,7 @@ namespace {
 struct Registry
 {
   std::mutex mutex;
-  std::unordered_map<std::string, QENCreateFunction> components;
+  std::unordered_map<std::string, QENComponentFactory> components;
   std::map<std::pair<std::string, std::string>, QENTieCreateFunction> ties;
 };
 
@@ -26,13 +26,13 @@ Registry& TheRegistry()
 
 }  // namespace
 
-int QENRegisterComponent(const char* name, QENCreateFunction factory)
+int QENRegisterComponent(const char* name, QENComponentFactory factory)
 {
   if (!name || !factory) return -1;
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
   auto [it, inserted] = r.components.emplace(name, factory);
-  if (!inserted) it->second = factory;
+  if (!inserted) it->second = std::move(factory);
   return inserted ? 1 : 0;
 }
 
@@ -49,7 +49,7 @@ HRESULT QENInstantiateComponent(const char* name, const QENIID& iid, void** out)
   if (!out) return E_POINTER;
   *out = nullptr;
   if (!name) return E_INVALIDARG;
-  QENCreateFunction factory = nullptr;
+  QENComponentFactory factory;
   {
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -68,10 +68,10 @@ HRESULT QENInstantiateComponent(const char* name, const QENIID& iid, void** out)
   return S_OK;
 }
 
-QENComponentRegistrar::QENComponentRegistrar(const char* name, QENCreateFunction factory) noexcept
+QENComponentRegistrar::QENComponentRegistrar(const char* name, QENComponentFactory factory) noexcept
 {
   try {
-    QENRegisterComponent(name, factory);
+    QENRegisterComponent(name, std::move(factory));
   } catch (...) {
   }
 }

@@ -1,0 +1,21 @@
+// QENIExchangeRepresentation: a representation of a product. It has no operation of its own; callers
+// query it for QENIExchangeProductLifeCycle.
+//
+// Framework interface: the host (in this tree, tests/fakes and the sample translator) serves it;
+// the library only calls it.
+// Every operation gives an HRESULT; on a negative result the caller keeps its default.
+#pragma once
+
+#include "KorvaneExport.h"
+#include "QENBaseUnknown.h"
+#include "QENTypes.h"
+
+class KORVANE_API QENIExchangeRepresentation : public virtual QENBaseUnknown
+{
+  QEN_DECLARE_INTERFACE(QENIExchangeRepresentation)
+
+public:
+  ~QENIExchangeRepresentation() override = default;
+};
+
+using QENIExchangeRepresentation_var = QENVar<QENIExchangeRepresentation>;
