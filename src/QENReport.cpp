@@ -1,0 +1,729 @@
+// The translation report: header, per-element detail lines, per-type counts and the summary.
+#include "QENReport.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "QENDXFileServices.h"
+#include "QENDXStats.h"
+#include "QENDXUnicodeString.h"
+#include "QENEnvironment.h"
+#include "QENFile.h"
+#include "QENMsg.h"
+#include "QENTime.h"
+
+const char* const QENReport::JoinType = "300";
+
+std::int32_t QENReport::_ConversionStatus = -1;
+std::int32_t QENReport::_StatusVP = -1;
+std::int32_t QENReport::_StatusGVP = -1;
+std::int32_t QENReport::_StatusTVP = -1;
+std::int32_t QENReport::_StatusAVP = -1;
+std::int32_t QENReport::_StatusUDA = -1;
+std::int32_t QENReport::_StatusCOMP = -1;
+std::int32_t QENReport::_FirstProductCheckMsg = 1;
+std::int32_t QENReport::_FirstInstanceCheckMsg = 1;
+long long QENReport::_RunClock = 0;
+
+namespace {
+
+constexpr const char* kCatalog = "Report";
+
+// Detail-line key of each status, indexed by status + 1 (-1 .. 6).
+constexpr const char* kStatusKeys[8] = {
+    "QENReport.Msg.BadTransferredTopology",  // -1
+    "QENReport.Msg.BadTransferredGeometry",  // 0
+    "QENReport.Msg.Transferred",             // 1
+    "QENReport.Msg.Degenerated",             // 2
+    "QENReport.Msg.Unsupported",             // 3
+    "QENReport.Msg.NoTransferred",           // 4
+    "QENReport.Msg.OutSize",                 // 5
+    "QENReport.Msg.Invalide",                // 6
+};
+
+bool IsSet(const char* name)
+{
+  char* value = nullptr;
+  const bool set = QENGetEnvValue(name, &value) == S_OK;
+  std::free(value);
+  return set;
+}
+
+// The test-tool platform's framework and test names. This host has no such platform, so neither
+// is ever given and their header lines are never written.
+bool GetFwName(QENUnicodeString& /*name*/) { return false; }
+bool GetRQTName(QENUnicodeString& /*name*/) { return false; }
+
+// Length of s cut to at most max bytes without splitting a UTF-8 sequence.
+std::size_t CutAtCharBoundary(const char* s, std::size_t n, std::size_t max)
+{
+  if (n <= max) return n;
+  std::size_t cut = max;
+  while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
+}
+
+// Length of the first n bytes of s without a UTF-8 sequence cut off at their end.
+std::size_t TrimIncompleteSequence(const char* s, std::size_t n)
+{
+  std::size_t start = n;
+  while (start > 0 && (static_cast<unsigned char>(s[start - 1]) & 0xC0) == 0x80 && n - start < 3) --start;
+  if (start == 0) return n;
+  const unsigned char lead = static_cast<unsigned char>(s[start - 1]);
+  const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return n - (start - 1) < need ? start - 1 : n;
+}
+
+std::size_t DecimalLength(long long v)
+{
+  char buf[32];
+  return static_cast<std::size_t>(std::snprintf(buf, sizeof buf, "%lld", v));
+}
+
+// The line buffer as a bounded appender: pieces are copied while they fit in size - 1 bytes; the
+// result is cut at a character boundary and keeps its closing line feed when it had one.
+class LineBuilder
+{
+public:
+  LineBuilder(char* buffer, std::size_t size) : _buf(buffer), _cap(size - 1) {}
+  void Add(const char* s) { Add(s, std::strlen(s)); }
+  void Add(const QENUnicodeString& s) { Add(s.ConvertToChar(), s.GetLengthInByte()); }
+  void Add(const char* s, std::size_t n)
+  {
+    if (_full) { _lost = true; return; }
+    const std::size_t room = _cap - _len;
+    if (n > room) {
+      n = CutAtCharBoundary(s, n, room);
+      _full = _lost = true;
+    }
+    std::memcpy(_buf + _len, s, n);
+    _len += n;
+  }
+  void AddNumber(long long v)
+  {
+    char num[32];
+    const int n = std::snprintf(num, sizeof num, "%lld", v);
+    Add(num, static_cast<std::size_t>(n));
+  }
+  // Closes the line; endsWithLineFeed says whether the untruncated text ended with "\n".
+  const char* Finish(bool endsWithLineFeed)
+  {
+    if (_lost && endsWithLineFeed) {
+      if (_len == _cap) _len = CutAtCharBoundary(_buf, _len, _cap - 1);
+      _buf[_len++] = '\n';
+    }
+    _buf[_len] = '\0';
+    return _buf;
+  }
+
+private:
+  char* _buf;
+  std::size_t _cap;
+  std::size_t _len = 0;
+  bool _full = false;
+  bool _lost = false;
+};
+
+}  // namespace
+
+struct QENReport::DetailTexts
+{
+  QENUnicodeString type;
+  QENUnicodeString status[8];
+};
+
+QENReport::QENReport()
+{
+  _Line[0] = '\0';
+  _RunClock = QENGetProcessClock();
+  _RunTimer = QENResetTimes(QEN_NEW_TIMER);
+  if (IsSet("QENDXStats") || IsSet("QENDXKTFTools")) _Stats = new QENDXStats();
+  _ConversionStatus = -1;
+  ResetVPStatuses();
+  _FirstProductCheckMsg = 1;
+  _FirstInstanceCheckMsg = 1;
+}
+
+QENReport::~QENReport()
+{
+  if (_Descriptor) {
+    QENFClose(_Descriptor);
+    _Descriptor = 0;
+  }
+  // The run status file for the test tool is written here (GenerateStatus) once that tool's
+  // support is built.
+  if (_ListOfReportByType) {
+    for (int i = 1; i <= _ListOfReportByType->Size(); ++i) delete (*_ListOfReportByType)[i];
+    delete _ListOfReportByType;
+    _ListOfReportByType = nullptr;
+  }
+  _Index.clear();
+  _MessageEchecJoin.Clear();
+  _Encoding.Clear();
+  delete _Stats;
+  _Stats = nullptr;
+  delete _DetailTexts;
+  _DetailTexts = nullptr;
+  _Catalog.UnloadMsgCatalog();
+  _RattrapNames.RemoveAll();
+  _RattrapCounts.RemoveAll();
+  QENReleaseTimes(_RunTimer);
+}
+
+// ---- writing ---------------------------------------------------------------------------------
+
+void QENReport::Write(const char* text)
+{
+  if (_Descriptor && text) QENFPuts(_Descriptor, text, &_Written);
+}
+
+void QENReport::WriteFormatted(const char* format, ...)
+{
+  if (!_Descriptor) return;
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(_Line, sizeof _Line, format, args);
+  va_end(args);
+  if (n < 0) return;
+  if (static_cast<std::size_t>(n) >= sizeof _Line) {
+    // Cut: keep whole characters, and the line feed of a line that had one.
+    std::size_t len = TrimIncompleteSequence(_Line, sizeof _Line - 1);
+    const std::size_t fmtLen = std::strlen(format);
+    if (fmtLen > 0 && format[fmtLen - 1] == '\n') {
+      if (len == sizeof _Line - 1) len = TrimIncompleteSequence(_Line, len - 1);
+      _Line[len++] = '\n';
+    }
+    _Line[len] = '\0';
+  }
+  Write(_Line);
+}
+
+void QENReport::FlushReport()
+{
+  if (_Descriptor) QENFFlush(_Descriptor);
+}
+
+int QENReport::LoadCatalog()
+{
+  if (_Catalog.IsLoaded()) return 1;
+  return _Catalog.LoadMsgCatalog(kCatalog);
+}
+
+QENUnicodeString QENReport::Label(const char* key)
+{
+  return QENMsg::BuildMessage(_Catalog.GetCatalogMsg(key));
+}
+
+const char* QENReport::HeaderValue(const QENUnicodeString& value) const
+{
+  // Without an encoding the value goes through the "UTF-8" string encoding, and with one it is
+  // written in its 8-bit form; on this host both come to the value's own UTF-8 bytes, written
+  // once (encoding first and then taking the 8-bit form would encode twice).
+  return value.ConvertToChar();
+}
+
+// ---- header ----------------------------------------------------------------------------------
+
+void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString& input, const QENUnicodeString& output)
+{
+  if (_Initialised) return;
+
+  _ForeignInput = (input.SearchSubString(QENUnicodeString(".QENPart")) >= 0 ||
+                   input.SearchSubString(QENUnicodeString(".NZRM")) >= 0) ? 0 : 1;
+
+  if (LoadCatalog()) {
+    QENUnicodeString dir, name;
+    QENSplitPath(path, dir, name);
+    const QENUnicodeString validName = QENDXFileServices::TransformToValidFileName(name);
+    QENUnicodeString reportPath;
+    if (dir.IsEmpty()) {
+      reportPath = validName;
+    } else {
+      QENDXUnicodeString joined(dir);
+      joined /= QENDXUnicodeString(validName);
+      reportPath = joined.AsQENUnicodeString();
+    }
+    reportPath += ".rpt";
+    _ReportPath = reportPath;
+
+    std::printf("***********    Le Report a pour path %s  ***********************\n", _ReportPath.ConvertToChar());
+    std::fflush(stdout);
+
+    QENUnicodeString openPath = _ReportPath;
+    if (!_Encoding.IsEmpty()) {
+      QENUnicodeString decoded;
+      if (QENDXFileServices::DecodeString(_ReportPath, decoded, _Encoding) == S_OK) openPath = decoded;
+    }
+    unsigned int descriptor = 0;
+    if (QENFOpen(openPath.ConvertToChar(), "w", &descriptor) < 0 || descriptor == 0) {
+      _Descriptor = 0;
+      return;
+    }
+    _Descriptor = descriptor;
+
+    Write(HeaderValue(_ReportPath));
+    Write("\n\n\n");
+    if (!input.IsEmpty() && input != output) {
+      Write(Label("QENReport.Msg.Input").ConvertToChar());
+      Write(HeaderValue(input));
+      Write("\n");
+      _InputName = input;
+    }
+    if (!output.IsEmpty()) {
+      Write(Label("QENReport.Msg.Output").ConvertToChar());
+      Write(HeaderValue(output));
+      Write("\n");
+      _OutputName = output;
+    }
+    QENDXStats* stats = QENDXStats::QENDXStatsCurrent;
+    if (stats && stats->GetKTFToolsLevel() > 0) {
+      QENUnicodeString value;
+      if (GetFwName(value)) { Write("Fwk: "); Write(HeaderValue(value)); Write("\n"); }
+      value.Clear();
+      if (GetRQTName(value)) { Write("RQT: "); Write(HeaderValue(value)); Write("\n"); }
+      _ToolLevelText.BuildFromNum(stats->GetKTFToolsLevel());
+      Write("KTFToolsDumpLevel: ");
+      Write(HeaderValue(_ToolLevelText));
+      Write("\n");
+    }
+    Write("\n");
+    QENFFlush(_Descriptor);
+  }
+
+  // Per-run state of the validation-property classes is reset here, in this order, once they
+  // exist: QENDXGvp::InitLastGeometricProperties, QENDXGvp::InitLastMaxError,
+  // QENDXAnnotationSetVP::InitLastMaxError, QENDXTvp::InitLastMaxError.
+  _ConversionStatus = -1;
+  ResetVPStatuses();
+  _Initialised = 1;
+}
+
+void QENReport::PutGlobalInfoReport(const QENUnicodeString* info)
+{
+  if (!LoadCatalog()) return;
+  if (info) {
+    Write(info->ConvertToChar());
+    Write("\n");
+  }
+  if (_ForeignInput == 1) {
+    Write(Label("QENReport.Msg.Detail").ConvertToChar());
+    Write("\n");
+  }
+}
+
+void QENReport::PutCharMsg(const QENDXUnicodeString& text)
+{
+  Write(text.ConvertToChar());
+  Write("\n");
+}
+
+void QENReport::PutCharMsg(const QENUnicodeString& text)
+{
+  Write(text.ConvertToChar());
+  Write("\n");
+}
+
+void QENReport::PutCharMsg(const char* text)
+{
+  if (text) Write(text);
+  Write("\n");
+}
+
+// ---- counts ----------------------------------------------------------------------------------
+
+std::int32_t QENReport::NormalizeStatus(std::int32_t status) noexcept
+{
+  return status < -1 || status > 6 ? 0 : status;
+}
+
+void QENReport::UpdateConversionStatus(std::int32_t status) noexcept
+{
+  if (_ConversionStatus == -1) _ConversionStatus = 1;
+  if (status != 1 && status != 3 && status != 4) _ConversionStatus = 0;
+}
+
+void QENReport::RebuildIndex()
+{
+  _Index.clear();
+  _IndexedSize = 0;
+  if (!_ListOfReportByType) return;
+  for (int i = 1; i <= _ListOfReportByType->Size(); ++i) {
+    QENReportByType* r = (*_ListOfReportByType)[i];
+    if (r) _Index.emplace(r->GetTyp().Bytes(), r);
+  }
+  _IndexedSize = _ListOfReportByType->Size();
+}
+
+QENReportByType* QENReport::FindRecord(const QENUnicodeString& type)
+{
+  if (!_ListOfReportByType) return nullptr;
+  if (_IndexedSize != _ListOfReportByType->Size()) RebuildIndex();
+  const auto it = _Index.find(type.Bytes());
+  return it == _Index.end() ? nullptr : it->second;
+}
+
+const QENReportByType* QENReport::FindRecord(const QENUnicodeString& type) const
+{
+  if (!_ListOfReportByType) return nullptr;
+  for (int i = 1; i <= _ListOfReportByType->Size(); ++i) {
+    const QENReportByType* r = (*_ListOfReportByType)[i];
+    if (r && r->GetTyp() == type) return r;
+  }
+  return nullptr;
+}
+
+void QENReport::RecordCount(const QENUnicodeString& type, std::int32_t status, std::int32_t count)
+{
+  QENReportByType* r = FindRecord(type);
+  if (!r) {
+    if (!_ListOfReportByType) _ListOfReportByType = new QENListPtrQENReportByType();
+    r = new QENReportByType();
+    r->SetTyp(type);
+    _ListOfReportByType->Append(r);
+    if (_IndexedSize == _ListOfReportByType->Size() - 1) {
+      _Index.emplace(type.Bytes(), r);
+      _IndexedSize = _ListOfReportByType->Size();
+    }
+  }
+  switch (status) {
+    case 1: r->SetStatOk(count); break;
+    case 2: r->SetStatDeg(count); break;
+    case 3: r->SetStatUnsupported(count); break;
+    case 4: r->SetStatUnsupportedChild(count); break;
+    case -1: r->SetStatKoTopology(count); break;
+    case 5: r->SetStatOutModelSize(count); break;
+    case 6: r->SetStatInvalide(count); break;
+    default: r->SetStatKoGeometry(count); break;
+  }
+}
+
+HRESULT QENReport::PutReport(const QENUnicodeString& element, const QENUnicodeString& type, const std::int32_t* id,
+                             std::int32_t status, std::int32_t count, std::int32_t flag)
+{
+  if (!LoadCatalog()) return E_FAIL;
+  if (type.IsEmpty()) return E_FAIL;
+
+  status = NormalizeStatus(status);
+  UpdateConversionStatus(status);
+  RecordCount(type, status, count);
+
+  _DetailFlag = (flag == 0 || flag == 1) ? flag : 1;
+
+  if (_ForeignInput == 1 && _Descriptor && (_DetailFlag == 1 || status != 1) && type.View() != JoinType) {
+    if (!_DetailTexts) {
+      _DetailTexts = new DetailTexts();
+      _DetailTexts->type = Label("QENReport.Msg.Type");
+      for (int i = 0; i < 8; ++i) _DetailTexts->status[i] = Label(kStatusKeys[i]);
+    }
+    {
+      LineBuilder line(_Line, sizeof _Line);
+      if (id) {
+        line.Add("#", 1);
+        line.AddNumber(*id);
+        line.Add("  ", 2);
+      }
+      line.Add(element);
+      Write(line.Finish(false));
+    }
+    {
+      LineBuilder line(_Line, sizeof _Line);
+      line.Add(_DetailTexts->type);
+      line.Add(type);
+      line.Add(_DetailTexts->status[status + 1]);
+      line.Add("\n", 1);
+      Write(line.Finish(true));
+    }
+  }
+  return S_OK;
+}
+
+void QENReport::PutReport(const QENUnicodeString& type, std::int32_t status, std::int32_t count)
+{
+  status = NormalizeStatus(status);
+  UpdateConversionStatus(status);
+  if (type.IsEmpty()) return;
+  RecordCount(type, status, count);
+}
+
+void QENReport::PutRattrap(const QENUnicodeString& name)
+{
+  const int p = _RattrapNames.Locate(name);
+  if (p == 0) {
+    _RattrapNames.Append(name);
+    _RattrapCounts.Append(1);
+  } else if (_RattrapCounts[p] < INT32_MAX) {
+    ++_RattrapCounts[p];
+  }
+}
+
+HRESULT QENReport::GetNbOfRattrap(QENListValQENUnicodeString& names, QENRawCollint& counts) const
+{
+  names.Append(_RattrapNames);
+  counts.Append(_RattrapCounts);
+  return S_OK;
+}
+
+// ---- reading the counts ----------------------------------------------------------------------
+
+void QENReport::SortReport()
+{
+  if (_ListOfReportByType) _ListOfReportByType->QuickSort(&QENReportByType::TypeCompare);
+}
+
+std::int32_t QENReport::GetReport(const QENUnicodeString& type, std::int32_t code) const
+{
+  if (type.IsEmpty()) return 0;
+  const QENReportByType* r = FindRecord(type);
+  if (!r) return 0;
+  switch (code) {
+    case 1: return r->GetStatOk();
+    case 2: return r->GetStatDeg();
+    case 3: return r->GetStatUnsupported();
+    case 4: return r->GetStatUnsupportedChild();
+    case -1: return r->GetStatKoTopology();
+    case 5: return r->GetStatOutModelSize();
+    case 6: return r->GetStatInvalide();
+    default: return r->GetStatKoGeometry();
+  }
+}
+
+namespace {
+int ClampInt(long long v)
+{
+  return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
+HRESULT QENReport::GetFinalReport(QENListValQENUnicodeString& types, QENRawCollint& ok, QENRawCollint& ko,
+                                  QENRawCollint& invalid, QENRawCollint& degenerated, QENRawCollint& outOfModelSize,
+                                  QENRawCollint& unsupported)
+{
+  if (!_ListOfReportByType || _ListOfReportByType->Size() == 0) return E_FAIL;
+  SortReport();
+  for (int i = 1; i <= _ListOfReportByType->Size(); ++i) {
+    const QENReportByType* r = (*_ListOfReportByType)[i];
+    if (!r) continue;
+    types.Append(r->GetTyp());
+    ok.Append(r->GetStatOk());
+    ko.Append(ClampInt(static_cast<long long>(r->GetStatKoGeometry()) + r->GetStatKoTopology()));
+    invalid.Append(r->GetStatInvalide());
+    degenerated.Append(r->GetStatDeg());
+    outOfModelSize.Append(r->GetStatOutModelSize());
+    unsupported.Append(ClampInt(static_cast<long long>(r->GetStatUnsupported()) + r->GetStatUnsupportedChild()));
+  }
+  return S_OK;
+}
+
+void QENReport::GetStatisticsByClass(QENUnicodeString* types, std::int32_t* failures, std::int32_t* oks, std::int32_t n,
+                                     std::int32_t withDegenerated) const
+{
+  if (!_ListOfReportByType || n <= 0) return;
+  n = std::min(n, _ListOfReportByType->Size());
+  for (int p = 1; p <= n; ++p) {
+    const QENReportByType* r = (*_ListOfReportByType)[p];
+    if (!r) continue;
+    long long failed = static_cast<long long>(r->GetStatKoGeometry()) + r->GetStatKoTopology();
+    if (withDegenerated) failed += r->GetStatDeg();
+    if (types) types[p - 1] = r->GetTyp();
+    if (failures) failures[p - 1] = ClampInt(failed);
+    if (oks) oks[p - 1] = r->GetStatOk();
+  }
+}
+
+void QENReport::GetConversionStatus(std::int32_t& status) const noexcept
+{
+  status = _ConversionStatus;
+  if (status == 1 && _StatusVP == 0) status = 0;
+}
+
+// ---- report-wide statuses --------------------------------------------------------------------
+
+void QENReport::ResetVPStatuses() noexcept
+{
+  _StatusVP = _StatusGVP = _StatusTVP = _StatusAVP = _StatusUDA = _StatusCOMP = -1;
+}
+
+std::int32_t QENReport::GetVPStatus(const QENUnicodeString& kind) noexcept
+{
+  const std::string_view k = kind.View();
+  if (k == "GVP") return _StatusGVP;
+  if (k == "AVP") return _StatusAVP;
+  if (k == "TVP") return _StatusTVP;
+  if (k == "UDA") return _StatusUDA;
+  if (k == "COMP") return _StatusCOMP;
+  return _StatusVP;
+}
+
+void QENReport::SetVPStatus(const QENUnicodeString& kind, std::int32_t status) noexcept
+{
+  const std::string_view k = kind.View();
+  if (k == "GVP") _StatusGVP = status;
+  else if (k == "AVP") _StatusAVP = status;
+  else if (k == "TVP") _StatusTVP = status;
+  else if (k == "UDA") _StatusUDA = status;
+  else if (k == "COMP") _StatusCOMP = status;
+  else _StatusVP = status;
+}
+
+// ---- summary ---------------------------------------------------------------------------------
+
+void QENReport::WriteReport()
+{
+  QENGetTimes(_RunTimer, &_CPU, &_Elapsed);
+  SortReport();
+
+  if (LoadCatalog()) {
+    if (_ListOfReportByType) {
+      if (_ForeignInput == 1) {
+        Write("===================================================== ");
+        Write("\n\n\n");
+      }
+      if (_LayersWanted) WriteFormatted("%s%d\n\n\n", Label("QENReport.Msg.Layers").ConvertToChar(), _NbLayers);
+      Write(Label("QENReport.Msg.Summary").ConvertToChar());
+      Write("\n");
+    }
+
+    Write("\n");
+    QENUnicodeString headers[7];
+    for (int c = 0; c < 7; ++c) {
+      char key[32];
+      std::snprintf(key, sizeof key, "QENReport.Msg.Column%d", c + 1);
+      headers[c] = Label(key);
+    }
+    for (int k = 2; k <= 7; ++k) {
+      char key[32];
+      std::snprintf(key, sizeof key, "QENReport.Msg.%d", k);
+      Write(Label(key).ConvertToChar());
+      Write("\n");
+    }
+
+    // The join record leaves the table.
+    QENReportByType* join = nullptr;
+    QENUnicodeString bilan = Label("QENReport.Msg.Bilan");
+    std::size_t typeWidth = std::max(headers[0].GetLengthInChar(), bilan.GetLengthInChar());
+    std::vector<const QENReportByType*> rows;
+    if (_ListOfReportByType) {
+      for (int i = 1; i <= _ListOfReportByType->Size(); ++i) {
+        QENReportByType* r = (*_ListOfReportByType)[i];
+        if (r && !join && r->GetTyp().View() == JoinType) {
+          join = r;
+          continue;
+        }
+        if (r) rows.push_back(r);
+      }
+      if (join) {
+        _ListOfReportByType->RemoveValue(join);
+        RebuildIndex();
+      }
+    }
+    for (const QENReportByType* r : rows) typeWidth = std::max(typeWidth, r->GetTyp().GetLengthInChar());
+    headers[0].Resize(typeWidth);
+    bilan.Resize(typeWidth);
+
+    // Values per row in column order: ok, ko, unsupported, out of model size, degenerated, invalid.
+    std::vector<long long> values(rows.size() * 6);
+    long long totals[6] = {0, 0, 0, 0, 0, 0};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const QENReportByType* r = rows[i];
+      long long* v = &values[i * 6];
+      v[0] = r->GetStatOk();
+      v[1] = static_cast<long long>(r->GetStatKoGeometry()) + r->GetStatKoTopology();
+      v[2] = static_cast<long long>(r->GetStatUnsupported()) + r->GetStatUnsupportedChild();
+      v[3] = r->GetStatOutModelSize();
+      v[4] = r->GetStatDeg();
+      v[5] = r->GetStatInvalide();
+      for (int c = 0; c < 6; ++c) totals[c] += v[c];
+    }
+    // A count column is as wide as its total or its header. Counts are never negative in a normal
+    // run, so no row is wider than its total; a negative count (a caller's error) widens the
+    // column to what is printed, so that the table stays aligned.
+    std::size_t widths[7];
+    widths[0] = typeWidth;
+    for (int c = 0; c < 6; ++c) {
+      std::size_t w = std::max(headers[c + 1].GetLengthInChar(), DecimalLength(totals[c]));
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        if (values[i * 6 + c] < 0) w = std::max(w, DecimalLength(values[i * 6 + c]));
+      widths[c + 1] = w;
+      headers[c + 1].Resize(w);
+    }
+    std::size_t W = 0;
+    for (std::size_t w : widths) W += w + 3;
+    std::string rule(" ");
+    rule.append(W - 1, '-');
+    rule += '\n';
+
+    std::string out;
+    auto addRow = [&](const QENUnicodeString& first, const long long* v) {
+      out += "| ";
+      out += first.Bytes();
+      out += " | ";
+      for (int c = 0; c < 6; ++c) {
+        char num[32];
+        const int n = std::snprintf(num, sizeof num, "%lld", v[c]);
+        const std::size_t len = static_cast<std::size_t>(n);
+        // A cell wider than its value is right-aligned with as many blanks as it needs.
+        if (len < widths[c + 1]) out.append(widths[c + 1] - len, ' ');
+        out.append(num, len);
+        out += " | ";
+      }
+      out += '\n';
+    };
+
+    out += rule;
+    out += "| ";
+    for (const QENUnicodeString& h : headers) {
+      out += h.Bytes();
+      out += " | ";
+    }
+    out += '\n';
+    out += rule;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      QENUnicodeString type = rows[i]->GetTyp();
+      type.Resize(typeWidth);
+      addRow(type, &values[i * 6]);
+    }
+    out += rule;
+    addRow(bilan, totals);
+    out += '\n';
+    out += rule;
+    out += '\n';
+    Write(out.c_str());
+
+    if (join) {
+      Write(Label("QENReport.Msg.Join").ConvertToChar());
+      Write("\n\n");
+      if (join->GetStatOk() != 0)
+        WriteFormatted("%s%d", Label("QENReport.Msg.joinresult").ConvertToChar(), join->GetStatOk());
+      const long long ko = static_cast<long long>(join->GetStatKoGeometry()) + join->GetStatKoTopology();
+      if (ko != 0) {
+        WriteFormatted("%s%lld\n", Label("QENReport.Msg.joinresultKo").ConvertToChar(), ko);
+        if (!_MessageEchecJoin.IsEmpty()) Write(_MessageEchecJoin.ConvertToChar());
+      }
+      delete join;
+    }
+
+    Write("\n\n");
+    Write("\n====================================================== \n\n");
+    const long long now = QENGetProcessClock();
+    const double seconds = static_cast<double>(now - _RunClock) / 1000.0;
+    _RunClock = now;
+    QENDXStats* stats = QENDXStats::QENDXStatsCurrent;
+    if (stats && stats->GetKTFToolsLevel() > 0)
+      WriteFormatted("%s%lf\n", " CPU time in seconds : ", static_cast<double>(_CPU) / 1000.0);
+    WriteFormatted("%s%lf\n", Label("QENReport.Msg.Time").ConvertToChar(), seconds);
+    // The PLM report gets its global result here (file name of the report and the six totals)
+    // once the PLM report exists: QENDXPLMReport with a new QENDXGlobalResult.
+    // The memory supervisor's warning line goes here once it exists:
+    // QENDXMemoryManagement::GetDXMemoryManagement()->MemoryWarningOccured() writes
+    // "\n%s%lf" with QENReport.Msg.MemoryLow and the same seconds.
+  }
+
+  if (_Stats && _Descriptor) _Stats->Write(_Descriptor);
+  if (_Descriptor) QENFFlush(_Descriptor);
+}
