@@ -55,3 +55,57 @@ KORVANE_API QENTrace* GetMotorTrace();
 KORVANE_API void SetMotorTrace(QENTrace* trace);
 // Deletes the motor trace, when it exists, and forgets it.
 KORVANE_API void DeleteMotorTrace();
+
+// ---- Report access and the reporting lifecycle ---------------------------------------------------
+//
+// A run opens reporting once and closes it at the end:
+//
+//   QENDXInitializeReportAndErr(input, output, pathOut)   creates and opens <dir>/<base>.rpt and .err
+//   ... GetExchangeErr(), StaticReport() ...
+//   StaticReport()->WriteReport();                         the summary
+//   CloseReporting();
+//
+// Base name: the input's name part (after its last "/"), ending before its last ".stpZ" when it has
+// one, else before its last "."; from the output by the same rule (without ".stpZ") when the input
+// is empty. A backslash in the base name stays part of the name (it is not a separator here).
+// Log directory: $VOVEZOZ_LOG_DIR, else $QENReport, else "." (an empty value counts as unset),
+// created with its parents when missing.
+//
+// Environment: QENDXNoReportAndErr (read once per process by each opening form) turns reporting
+// off; QENDXDONOTDELETEREPORT keeps the report object and its open file across CloseReporting.
+
+class QENReport;
+
+// The process-wide report, or null.
+KORVANE_API QENReport* StaticReport();
+// The process-wide report, created (not initialised) when missing.
+KORVANE_API QENReport* GetInstanceReport();
+// Replaces the process-wide pointer; the previous report is not deleted.
+KORVANE_API void SetStaticReport(QENReport* report);
+// Deletes the process-wide report (closing its file) and forgets it.
+KORVANE_API void DeleteInstanceReport();
+
+// Creates the report and the error log when missing and opens both on <log dir>/<base name>.
+// pathOut (may be null) receives the base path in UTF-8, NUL-terminated: give it room for a full
+// path (4,096 bytes), or use the form with its size. Gives 1 when both objects exist, 0 when
+// QENDXNoReportAndErr is set and no report exists, or when creating either fails. Files that cannot
+// be opened leave their object closed; the result is still 1.
+KORVANE_API int QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString& output,
+                                            char* pathOut);
+// The same with the size of pathOut: a base path that does not fit is not copied (pathOut gets "").
+KORVANE_API int QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString& output,
+                                            char* pathOut, std::size_t pathOutSize);
+// Opens the report and the error log that already exist (made by GetInstanceReport and
+// GetInstanceExchangeErr, for example to set an encoding first); never creates them. The base name
+// comes from input without the ".stpZ" rule; output may be null. S_OK after opening; S_FALSE when
+// QENDXNoReportAndErr is set, or, with an empty pathOut, when either object is missing.
+KORVANE_API HRESULT QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString* output,
+                                                char* pathOut);
+KORVANE_API HRESULT QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString* output,
+                                                char* pathOut, std::size_t pathOutSize);
+// Closes the error log (its closing lines) and releases it; deletes the report unless
+// QENDXDONOTDELETEREPORT is set; deletes the motor trace. Does not write the report summary.
+KORVANE_API void CloseReporting();
+// Forgets the cached answers about QENDXNoReportAndErr, so that the next opening reads it again.
+// For tests.
+KORVANE_API void QENDXForgetNoReportAndErrForTest();

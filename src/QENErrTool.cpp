@@ -110,3 +110,164 @@ void DeleteMotorTrace()
   g_motorTrace = nullptr;
   delete trace;
 }
+
+// ---- Report access and the reporting lifecycle ---------------------------------------------------
+
+#include <cstdint>
+#include <cstring>
+
+#include "QENDXUnicodeString.h"
+#include "QENEnvironment.h"
+#include "QENFile.h"
+#include "QENReport.h"
+
+namespace {
+
+QENReport* g_report = nullptr;  // the process-wide report
+
+// Cached answers to "is QENDXNoReportAndErr set", one per opening form: -1 not read yet.
+int g_noReportFirstForm = -1;
+int g_noReportSecondForm = -1;
+
+bool NoReportAndErr(int& cached)
+{
+  if (cached < 0) cached = QENGetEnv("QENDXNoReportAndErr") ? 1 : 0;
+  return cached == 1;
+}
+
+// The base name of name: after its last "/", before its last ".stpZ" (when stpZ is true and name
+// holds one) or else its last "."; up to the end when that mark is missing or lies before the
+// name part.
+QENUnicodeString BaseName(const QENUnicodeString& name, bool stpZ)
+{
+  const int sep = name.SearchSubString(QENUnicodeString("/"), 0, QENUnicodeString::Backward);
+  const std::size_t start = sep < 0 ? 0 : static_cast<std::size_t>(sep) + 1;
+  int mark = -1;
+  if (stpZ) mark = name.SearchSubString(QENUnicodeString(".stpZ"), 0, QENUnicodeString::Backward);
+  if (mark < 0) mark = name.SearchSubString(QENUnicodeString("."), 0, QENUnicodeString::Backward);
+  std::size_t end = name.GetLengthInChar();
+  if (mark >= 0 && mark > sep) end = static_cast<std::size_t>(mark);
+  return name.SubString(start, end - start);
+}
+
+// The log directory, created with its parents when missing.
+QENUnicodeString LogDirectory()
+{
+  const char* dir = QENGetEnv("VOVEZOZ_LOG_DIR");
+  if (!dir || !*dir) dir = QENGetEnv("QENReport");
+  if (!dir || !*dir) dir = ".";
+  if (_QENFileAccess(dir, QEN_F_OK) != 0) QENCreateDirectoryR(dir);
+  return QENUnicodeString(dir);
+}
+
+// log directory + "/" + base name. The directory is joined as a path; the base name is appended as
+// it stands, so that a backslash in an input name cannot turn into a separator and lead the files
+// out of the log directory (the file name is made valid by InitReport and InitErr).
+QENUnicodeString BasePath(const QENUnicodeString& baseName)
+{
+  QENDXUnicodeString dir(LogDirectory());
+  dir /= QENDXUnicodeString("");
+  QENUnicodeString path = dir.AsQENUnicodeString();
+  path += baseName;
+  return path;
+}
+
+void CopyPath(const QENUnicodeString& path, char* out, std::size_t size)
+{
+  if (!out || size == 0) return;
+  if (path.GetLengthInByte() < size)
+    std::memcpy(out, path.ConvertToChar(), path.GetLengthInByte() + 1);
+  else
+    out[0] = '\0';
+}
+
+void OpenBoth(QENReport* report, QENExchangeErr* err, const QENUnicodeString& basePath, const QENUnicodeString& input,
+              const QENUnicodeString& output)
+{
+  report->InitReport(basePath, input, output);
+  err->InitErr(basePath, input, output);
+}
+
+}  // namespace
+
+QENReport* StaticReport()
+{
+  return g_report;
+}
+
+QENReport* GetInstanceReport()
+{
+  if (!g_report) g_report = new (std::nothrow) QENReport();
+  return g_report;
+}
+
+void SetStaticReport(QENReport* report)
+{
+  g_report = report;
+}
+
+void DeleteInstanceReport()
+{
+  QENReport* report = g_report;
+  g_report = nullptr;
+  delete report;
+}
+
+int QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString& output, char* pathOut)
+{
+  return QENDXInitializeReportAndErr(input, output, pathOut, SIZE_MAX);
+}
+
+int QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString& output, char* pathOut,
+                                std::size_t pathOutSize)
+{
+  const bool off = NoReportAndErr(g_noReportFirstForm);
+  if (!g_report) {
+    if (off) return 0;
+    if (!GetInstanceReport()) return 0;
+  }
+  if (!g_exchangeErr && !GetInstanceExchangeErr()) return 0;
+
+  const QENUnicodeString baseName = input.IsEmpty() ? BaseName(output, false) : BaseName(input, true);
+  const QENUnicodeString basePath = BasePath(baseName);
+  OpenBoth(g_report, g_exchangeErr, basePath, input, output);
+  CopyPath(basePath, pathOut, pathOutSize);
+  return 1;
+}
+
+HRESULT QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString* output, char* pathOut)
+{
+  return QENDXInitializeReportAndErr(input, output, pathOut, SIZE_MAX);
+}
+
+HRESULT QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString* output, char* pathOut,
+                                    std::size_t pathOutSize)
+{
+  if (NoReportAndErr(g_noReportSecondForm)) return S_FALSE;
+  if (!g_report || !g_exchangeErr) {
+    CopyPath(QENUnicodeString(), pathOut, pathOutSize);
+    return S_FALSE;
+  }
+  const QENUnicodeString basePath = BasePath(BaseName(input, false));
+  OpenBoth(g_report, g_exchangeErr, basePath, input, output ? *output : QENUnicodeString());
+  CopyPath(basePath, pathOut, pathOutSize);
+  return S_OK;
+}
+
+void CloseReporting()
+{
+  if (g_exchangeErr) {
+    g_exchangeErr->CloseErr();
+    DeleteInstanceExchangeErr();
+  }
+  g_exchangeErr = nullptr;
+  if (!QENGetEnv("QENDXDONOTDELETEREPORT")) DeleteInstanceReport();
+  // The memory supervisor is freed here once it exists: QENDXMemoryManagement::FreeDXMemoryManagement.
+  DeleteMotorTrace();
+}
+
+void QENDXForgetNoReportAndErrForTest()
+{
+  g_noReportFirstForm = -1;
+  g_noReportSecondForm = -1;
+}
