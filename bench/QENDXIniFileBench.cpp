@@ -216,8 +216,10 @@ class RatioReporter : public benchmark::ConsoleReporter
 public:
   void ReportRuns(const std::vector<Run>& runs) override
   {
+    // With repetitions, the median (reported after the single runs) is the figure kept.
     for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) _ms[r.benchmark_name()] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
+        _ms[r.run_name.str()] = r.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatios() const
