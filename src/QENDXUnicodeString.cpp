@@ -1,6 +1,7 @@
 // QENDXUnicodeString and QENDXUnicodeChar.
 #include "QENDXUnicodeString.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -63,16 +64,39 @@ inline bool IsDigitByte(unsigned char c) noexcept { return c >= '0' && c <= '9';
 // beyond the signed 64-bit range reads as 0. Advances i past the run.
 inline std::int64_t ReadDigitRun(const unsigned char* d, std::size_t n, std::size_t& i) noexcept
 {
-  constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  // Eighteen digits always fit; only longer runs need the range check.
   std::uint64_t v = 0;
-  bool overflow = false;
-  for (; i < n && IsDigitByte(d[i]); ++i) {
-    if (overflow) continue;
-    const std::uint64_t digit = d[i] - '0';
-    if (v > (kMax - digit) / 10) overflow = true;
-    else v = v * 10 + digit;
+  const std::size_t fast = n - i < 18 ? n : i + 18;
+  for (; i < fast && IsDigitByte(d[i]); ++i) v = v * 10 + (d[i] - '0');
+  if (i == fast && i < n && IsDigitByte(d[i])) {
+    constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    bool overflow = false;
+    for (; i < n && IsDigitByte(d[i]); ++i) {
+      const std::uint64_t digit = d[i] - '0';
+      if (overflow || v > (kMax - digit) / 10) overflow = true;
+      else v = v * 10 + digit;
+    }
+    if (overflow) return 0;
   }
-  return overflow ? 0 : static_cast<std::int64_t>(v);
+  return static_cast<std::int64_t>(v);
+}
+
+// Length of the common prefix of two byte ranges, compared eight bytes at a time.
+inline std::size_t CommonPrefix(const unsigned char* a, const unsigned char* b, std::size_t n) noexcept
+{
+  std::size_t m = 0;
+  for (; m + 8 <= n; m += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + m, 8);
+    std::memcpy(&y, b + m, 8);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little)
+        return m + static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8;
+      break;
+    }
+  }
+  while (m < n && a[m] == b[m]) ++m;
+  return m;
 }
 
 // Natural order over the UTF-8 forms. Stepping byte by byte is the same as stepping character by
@@ -87,8 +111,19 @@ bool NaturalLess(const QENUnicodeString& a, const QENUnicodeString& b) noexcept
   const auto* pb = reinterpret_cast<const unsigned char*>(b.View().data());
   const std::size_t na = a.GetLengthInByte();
   const std::size_t nb = b.GetLengthInByte();
-  std::size_t i = 0;
-  std::size_t j = 0;
+
+  // The common prefix decides nothing by itself, except through its digit runs: skip it, backing
+  // up to the start of a digit run that reaches the first difference. A digit run wholly inside
+  // the skipped part is equal in both strings, so with different lengths the first such run
+  // decides (shorter string first), and with equal lengths every such run just continues.
+  std::size_t start = CommonPrefix(pa, pb, na < nb ? na : nb);
+  while (start > 0 && IsDigitByte(pa[start - 1])) --start;
+  if (la != lb)
+    for (std::size_t k = 0; k < start; ++k)
+      if (IsDigitByte(pa[k])) return la < lb;
+
+  std::size_t i = start;
+  std::size_t j = start;
   while (i < na && j < nb) {
     const unsigned char ca = pa[i];
     const unsigned char cb = pb[j];

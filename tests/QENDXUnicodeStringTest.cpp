@@ -128,11 +128,13 @@ TEST(QENDXUnicodeStringOrder, NaturalOrderTable)
 
 TEST(QENDXUnicodeStringOrder, ByteWiseOrderAgreesWithCharacterWiseReadingOnRandomStrings)
 {
-  const char* alphabet[] = {"0", "1", "2", "9", "a", "b", "Z", "_", kE, kEuro, kClef, "\xC3\xA8"};
+  // Long digit pieces make runs of 18, 19 and 20 digits, around the signed 64-bit limit.
+  const char* alphabet[] = {"0", "1", "2", "9", "a", "b", "Z", "_", kE, kEuro, kClef, "\xC3\xA8",
+                            "922337203", "6854775807", "999999999", "000000000"};
   std::mt19937 rng(12345);
   auto make = [&] {
     std::string s;
-    const int n = static_cast<int>(rng() % 9);
+    const int n = static_cast<int>(rng() % 10);
     for (int k = 0; k < n; ++k) s += alphabet[rng() % std::size(alphabet)];
     return DX(s.c_str());
   };
