@@ -33,6 +33,8 @@
 // Threads: not synchronised; use the error log from the translation thread only.
 #pragma once
 
+#include <memory>
+
 #include "KorvaneExport.h"
 #include "QENBaseUnknown.h"
 #include "QENString.h"
@@ -49,7 +51,8 @@ public:
   // Copies every field, the descriptor included: the copy writes to the same file.
   QENExchangeErr(const QENExchangeErr& other);
   QENExchangeErr& operator=(const QENExchangeErr& other);
-  // Does not close the file (a copy may still use it) but flushes what was written.
+  // Released without CloseErr: writes no closing lines and flushes what was written; the file is
+  // closed when the last copy that shares it goes (so a released log does not keep its file open).
   ~QENExchangeErr() override;
 
   // Opens <directory of path>/<valid file name of the name part of path>.err (truncating it) and
@@ -112,4 +115,8 @@ private:
   unsigned char _flush = 0;
   double _maxDeviation = -1.0;
   HRESULT _openStatus = E_FAIL;
+  // Shared by the copies of an opened log; closes the file, unless CloseErr did, when the last
+  // copy goes.
+  struct OpenFile;
+  std::shared_ptr<OpenFile> _openFile;
 };

@@ -14,6 +14,19 @@
 
 QEN_IMPLEMENT_CLASS(QENExchangeErr, QENBaseUnknown)
 
+struct QENExchangeErr::OpenFile
+{
+  explicit OpenFile(unsigned int d) noexcept : descriptor(d) {}
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile()
+  {
+    if (!closed) QENFClose(descriptor);
+  }
+  unsigned int descriptor;
+  bool closed = false;  // CloseErr closed it
+};
+
 namespace {
 
 // Size of the formatted TestMsgErr line, terminating zero included.
@@ -113,7 +126,8 @@ QENExchangeErr::QENExchangeErr(const QENExchangeErr& other)
     _initialised(other._initialised),
     _flush(other._flush),
     _maxDeviation(other._maxDeviation),
-    _openStatus(other._openStatus)
+    _openStatus(other._openStatus),
+    _openFile(other._openFile)
 {
 }
 
@@ -130,13 +144,15 @@ QENExchangeErr& QENExchangeErr::operator=(const QENExchangeErr& other)
     _flush = other._flush;
     _maxDeviation = other._maxDeviation;
     _openStatus = other._openStatus;
+    _openFile = other._openFile;  // the file this object shared alone is closed here
   }
   return *this;
 }
 
 QENExchangeErr::~QENExchangeErr()
 {
-  // Released without CloseErr: what was written still reaches the disk.
+  // Released without CloseErr: what was written reaches the disk now, even while other copies
+  // keep the file open; the last copy's _openFile closes it.
   if (IsOpen()) QENFFlush(_descriptor);
 }
 
@@ -171,6 +187,7 @@ void QENExchangeErr::InitErr(const QENUnicodeString& path, const QENUnicodeStrin
     return;
   }
   _descriptor = descriptor;
+  _openFile = std::make_shared<OpenFile>(descriptor);
 
   std::string header(_path.View());
   header += "\n\n";
@@ -311,6 +328,8 @@ void QENExchangeErr::CloseErr()
   if (IsOpen())
   {
     QENFClose(_descriptor);
+    if (_openFile) _openFile->closed = true;
+    _openFile.reset();
     _descriptor = 0;
     _openStatus = E_FAIL;  // closed: every later write is refused
   }

@@ -632,6 +632,32 @@ TEST_F(QENExchangeErrTest, CopiesWriteToTheSameFile)
                    "\n### ###   <I> Maximum fitting deviation of the imported B-spline surfaces: 0.5 mm");
 }
 
+// A log released without CloseErr writes no closing line and does not keep its file open: the file
+// stays open while a copy uses it and is closed, flushed, when the last copy goes.
+TEST_F(QENExchangeErrTest, ReleasedWithoutCloseClosesTheFileWithItsLastCopy)
+{
+  const auto openDescriptors = [] {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+  };
+  const std::size_t before = openDescriptors();
+  const std::string base = _dir / "released";
+  QENExchangeErr* err = GetInstanceExchangeErr();
+  err->InitErr(QENUnicodeString(base.c_str()), QENUnicodeString(), QENUnicodeString());
+  ASSERT_TRUE(err->IsOpen());
+  err->SetMaxDeviation(1.0);
+  std::optional<QENExchangeErr> copy(std::in_place, *err);
+  EXPECT_EQ(openDescriptors(), before + 1);
+
+  DeleteInstanceExchangeErr();
+  EXPECT_EQ(openDescriptors(), before + 1);  // the copy still writes to it
+  EXPECT_EQ(copy->PutUnicodeMessage(QENUnicodeString("after the release")), S_OK);
+  copy.reset();
+  EXPECT_EQ(openDescriptors(), before);
+  EXPECT_EQ(ReadFile(base + ".err"), base + ".err\n\n\n   <D> after the release");
+}
+
 TEST_F(QENExchangeErrTest, ProcessWideLogIsCreatedReplacedAndReleased)
 {
   EXPECT_EQ(GetExchangeErr(), nullptr);
