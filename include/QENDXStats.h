@@ -65,8 +65,8 @@ public:
   void Add(int index, int value);
 
   // Memory slots: the growth of memory in use between a start and its stop (negative when memory
-  // was released) goes to the slot's normal or recovery column. A stop with no start pending marks
-  // the slot used and adds nothing.
+  // was released) goes to the slot's normal or recovery column. A stop clears the start, so a stop
+  // with no start pending adds the whole memory in use.
   void StartMemoryUsed(int index);
   void EndMemoryUsed(int index);
 
@@ -146,7 +146,6 @@ private:
   double _rattrapTimerSeconds[NbTimers];
   std::uint16_t _memoryUsed[NbMemorySlots];
   std::int64_t _memoryStarts[NbMemorySlots];
-  bool _memoryStartPending[NbMemorySlots];
   std::int64_t _memoryGrowth[NbMemorySlots];
   std::int64_t _rattrapMemoryGrowth[NbMemorySlots];
   std::int64_t _peakMemory = 0;

@@ -143,7 +143,6 @@ QENDXStats::QENDXStats()
   for (int i = 0; i < NbTimers; ++i) _timerSeconds[i] = _rattrapTimerSeconds[i] = 0.0;
   std::memset(_memoryUsed, 0, sizeof _memoryUsed);
   std::memset(_memoryStarts, 0, sizeof _memoryStarts);
-  std::memset(_memoryStartPending, 0, sizeof _memoryStartPending);
   std::memset(_memoryGrowth, 0, sizeof _memoryGrowth);
   std::memset(_rattrapMemoryGrowth, 0, sizeof _rattrapMemoryGrowth);
   // Every timer is appended at most once: reserving now keeps starts free of allocation.
@@ -245,7 +244,6 @@ void QENDXStats::StartMemoryUsed(int index)
   if (!MemoryInRange(index)) return;
   MonitorMark(true, "QENDXStats_Memory: ", kMemoryLabels[index]);
   _memoryStarts[index] = MemoryInUse();
-  _memoryStartPending[index] = true;
 }
 
 void QENDXStats::EndMemoryUsed(int index)
@@ -253,10 +251,14 @@ void QENDXStats::EndMemoryUsed(int index)
   if (!MemoryInRange(index)) return;
   _memoryUsed[index] = 1;
   MonitorMark(false, "QENDXStats_Memory: ", kMemoryLabels[index]);
-  if (_memoryStartPending[index])
-    (_rattrapMode ? _rattrapMemoryGrowth : _memoryGrowth)[index] += MemoryInUse() - _memoryStarts[index];
+  // The start is 0 when none is pending: a stop alone then records the whole memory in use (what a
+  // total-consumption slot filled by one call expects).
+  std::int64_t& growth = (_rattrapMode ? _rattrapMemoryGrowth : _memoryGrowth)[index];
+  // Wraps, as the counters do, rather than overflow on absurd figures.
+  growth = static_cast<std::int64_t>(static_cast<std::uint64_t>(growth) +
+                                     static_cast<std::uint64_t>(MemoryInUse()) -
+                                     static_cast<std::uint64_t>(_memoryStarts[index]));
   _memoryStarts[index] = 0;
-  _memoryStartPending[index] = false;
 }
 
 void QENDXStats::StoreMemoryPeak()

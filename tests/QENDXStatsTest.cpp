@@ -515,10 +515,18 @@ TEST_F(QENDXStatsTest, MemorySlotsAndPeaks)
   EXPECT_EQ(s.GetLocalMemoryPeak(), 8000);
   EXPECT_EQ(s.GetPeakMemory(), 10000);
 
-  // A stop without a start marks the slot used and adds nothing.
+  // A stop clears the start: a stop alone, or a second stop, adds the whole memory in use.
   s.EndMemoryUsed(3);
-  EXPECT_EQ(s.GetMemoryGrowth(3), 0);
-  EXPECT_NE(Section(s).find("Memory allocated - Creation Loop 2D            : 0  ( 0 + 0 )\n"),
+  EXPECT_EQ(s.GetMemoryGrowth(3), 8000);
+  s.StartMemoryUsed(3);
+  g_fakeMemory = 9000;
+  s.EndMemoryUsed(3);
+  EXPECT_EQ(s.GetMemoryGrowth(3), 9000);
+  s.SetRattrapMode();
+  s.EndMemoryUsed(3);
+  s.UnsetRattrapMode();
+  EXPECT_EQ(s.GetRattrapMemoryGrowth(3), 9000);
+  EXPECT_NE(Section(s).find("Memory allocated - Creation Loop 2D            : 18000  ( 9000 + 9000 )\n"),
             std::string::npos);
   // A start without a stop is not marked used.
   s.StartMemoryUsed(4);
