@@ -129,6 +129,15 @@ TEST(QENMsgTest, BuildMessagePutsParametersByPosition)
     EXPECT_STREQ(QENMsg::BuildMessage(QENUnicodeString(c.text), p, c.count).ConvertToChar(), c.expected);
   }
   EXPECT_STREQ(QENMsg::BuildMessage(QENUnicodeString("{1}"), nullptr, 5).ConvertToChar(), "{1}");
+  // Many placeholders after non-ASCII characters: positions stay right all along.
+  std::string many, expected;
+  for (int i = 0; i < 150; ++i) {
+    many += "\xC3\xA9{2}-{1}";
+    expected += "\xC3\xA9" "b\xC3\xA9-A";
+  }
+  const QENUnicodeString built = QENMsg::BuildMessage(QENUnicodeString(many.c_str()), p, 2);
+  EXPECT_EQ(built.Bytes(), expected);
+  EXPECT_EQ(built.GetLengthInChar(), QENUnicodeString(expected.c_str()).GetLengthInChar());
   EXPECT_EQ(QENMsg::BuildMessage(QENUnicodeString("{2}\xC3\xA9"), p, 2).GetLengthInChar(), 3u);  // "b\xC3\xA9" + "\xC3\xA9"
 }
 

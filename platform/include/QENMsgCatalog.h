@@ -41,12 +41,14 @@ public:
   const QENUnicodeString& GetError() const noexcept { return _error; }
   // 1 when a catalog is loaded.
   int IsLoaded() const noexcept { return _table ? 1 : 0; }
-  const QENUnicodeString& GetCatalogName() const noexcept { return _name; }
+  // The name of the loaded catalog, or of the one that failed to load.
+  const QENUnicodeString& GetCatalogName() const noexcept;
 
   // The raw text of key (escapes already resolved, parameters not replaced); empty when the key or
-  // the catalog is missing.
-  QENUnicodeString GetCatalogMsg(const char* key) const;
-  QENUnicodeString GetCatalogMsg(const QENUnicodeString& key) const { return GetCatalogMsg(key.ConvertToChar()); }
+  // the catalog is missing. The reference stays valid while this object holds the catalog (the
+  // cached table is immutable); copy it to keep it longer.
+  const QENUnicodeString& GetCatalogMsg(const char* key) const;
+  const QENUnicodeString& GetCatalogMsg(const QENUnicodeString& key) const { return GetCatalogMsg(key.ConvertToChar()); }
   // 1 when the loaded catalog has key.
   int HasKey(const char* key) const;
 
@@ -64,6 +66,6 @@ public:
 
 private:
   std::shared_ptr<const QENMsgCatalogTable> _table;
-  QENUnicodeString _name;
+  QENUnicodeString _name;  // the name that failed to load
   QENUnicodeString _error;
 };

@@ -6,28 +6,50 @@
 QENUnicodeString QENMsg::BuildMessage(const QENUnicodeString& text, const QENUnicodeString* parameters, int count)
 {
   const std::string& in = text.Bytes();
-  if (!parameters) count = 0;
-  std::size_t brace = in.find('{');
-  if (brace == std::string::npos) return text;
+  if (!parameters || count <= 0 || in.find('{') == std::string::npos) return text;
 
-  std::string out;
-  std::size_t extra = 0;
-  for (int i = 0; i < count; ++i) extra += parameters[i].GetLengthInByte();
-  out.reserve(in.size() + extra);
-  std::size_t from = 0;
-  while (brace != std::string::npos) {
-    if (brace + 2 < in.size() && in[brace + 2] == '}' && in[brace + 1] >= '1' && in[brace + 1] <= '9') {
-      const int n = in[brace + 1] - '0';
-      if (n <= count) {
-        out.append(in, from, brace - from);
-        out += parameters[n - 1].Bytes();
-        from = brace + 3;
-        brace = in.find('{', from);
-        continue;
-      }
+  // Placeholders with a parameter, by character position, found in one pass over the bytes.
+  struct Slot
+  {
+    std::size_t charIndex;
+    int parameter;
+  };
+  Slot slots[64];
+  int nslots = 0;
+  const bool ascii = text.IsASCII();
+  std::size_t chars = 0;  // characters before byte position `at`
+  std::size_t at = 0;
+  bool more = false;
+  for (std::size_t i = in.find('{'); i != std::string::npos; i = in.find('{', i + 1)) {
+    if (i + 2 >= in.size()) break;
+    if (in[i + 2] != '}' || in[i + 1] < '1' || in[i + 1] > '9' || in[i + 1] - '0' > count) continue;
+    if (nslots == 64) {
+      more = true;
+      break;
     }
-    brace = in.find('{', brace + 1);
+    if (ascii) {
+      chars = i;
+    } else {
+      for (; at < i; ++at) chars += (static_cast<unsigned char>(in[at]) & 0xC0) != 0x80;
+    }
+    at = i;
+    slots[nslots++] = {chars, in[i + 1] - '1'};
+    i += 2;
   }
-  out.append(in, from, std::string::npos);
-  return QENUnicodeString(std::string_view(out));
+  if (nslots == 0) return text;
+
+  if (more) {
+    // More placeholders than one pass holds: the rest of the text is built on its own.
+    const std::size_t cut = slots[63].charIndex + 3;
+    QENUnicodeString head = text.SubString(0, cut);
+    for (int k = nslots - 1; k >= 0; --k) head.ReplaceSubString(slots[k].charIndex, 3, parameters[slots[k].parameter]);
+    head.Append(BuildMessage(text.SubString(cut, text.GetLengthInChar() - cut), parameters, count));
+    return head;
+  }
+
+  // Replaced from the last to the first, so that earlier character positions stay valid; the
+  // parameter texts are never scanned.
+  QENUnicodeString out(text);
+  for (int k = nslots - 1; k >= 0; --k) out.ReplaceSubString(slots[k].charIndex, 3, parameters[slots[k].parameter]);
+  return out;
 }

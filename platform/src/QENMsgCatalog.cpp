@@ -31,6 +31,7 @@ public:
     std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
   };
   std::unordered_map<std::string, QENUnicodeString, Hash, std::equal_to<>> texts;
+  QENUnicodeString name;
 };
 
 namespace {
@@ -46,7 +47,7 @@ struct CacheEntry
 struct Cache
 {
   std::shared_mutex mutex;
-  std::unordered_map<std::string, CacheEntry> entries;
+  std::unordered_map<std::string, CacheEntry, QENMsgCatalogTable::Hash, std::equal_to<>> entries;
 };
 
 Cache& TheCache()
@@ -112,6 +113,7 @@ CacheEntry LoadFromDisk(const std::string& name, const std::string& searchPath)
     for (const QENMsgCatalogSkippedLine& s : parsed.skipped)
       std::fprintf(stderr, "QENMsgCatalog: %s:%d: line skipped: %s\n", file.c_str(), s.line, s.reason.c_str());
     auto table = std::make_shared<QENMsgCatalogTable>();
+    table->name = QENUnicodeString(std::string_view(name));
     table->texts.reserve(parsed.entries.size());
     for (auto& [key, text] : parsed.entries) table->texts.emplace(std::move(key), QENUnicodeString(std::string_view(text)));
     entry.table = std::move(table);
@@ -131,43 +133,62 @@ QENMsgCatalog::~QENMsgCatalog() = default;
 int QENMsgCatalog::LoadMsgCatalog(const char* name)
 {
   _table.reset();
-  _name = QENUnicodeString(name);
-  const std::string key = name ? name : "";
+  const std::string_view key = name ? std::string_view(name) : std::string_view();
+  _name.Clear();
   if (!ValidName(key)) {
-    _error = QENUnicodeString(std::string_view("invalid catalog name \"" + key + "\""));
+    _name = QENUnicodeString(key);
+    _error = QENUnicodeString(std::string_view("invalid catalog name \"" + std::string(key) + "\""));
     return 0;
   }
-  const std::string searchPath = CurrentSearchPath();
   Cache& cache = TheCache();
+  std::string searchPath;  // built only when the catalog is not loaded yet
   {
     std::shared_lock<std::shared_mutex> lock(cache.mutex);
     const auto it = cache.entries.find(key);
-    if (it != cache.entries.end() && (it->second.table || it->second.searchPath == searchPath)) {
-      _table = it->second.table;
-      _error = _table ? QENUnicodeString() : QENUnicodeString(std::string_view(it->second.error));
-      return _table ? 1 : 0;
+    if (it != cache.entries.end()) {
+      if (it->second.table) {
+        _table = it->second.table;
+        if (!_error.IsEmpty()) _error.Clear();
+        return 1;
+      }
+      searchPath = CurrentSearchPath();
+      if (it->second.searchPath == searchPath) {
+        _name = QENUnicodeString(key);
+        _error = QENUnicodeString(std::string_view(it->second.error));
+        return 0;
+      }
     }
   }
+  if (searchPath.empty()) searchPath = CurrentSearchPath();
   // Parsed outside the lock; when two threads race, the first table stored wins and both use it.
-  CacheEntry fresh = LoadFromDisk(key, searchPath);
+  CacheEntry fresh = LoadFromDisk(std::string(key), searchPath);
   std::unique_lock<std::shared_mutex> lock(cache.mutex);
-  CacheEntry& slot = cache.entries[key];
+  auto it = cache.entries.find(key);
+  if (it == cache.entries.end()) it = cache.entries.emplace(std::string(key), CacheEntry()).first;
+  CacheEntry& slot = it->second;
   if (!slot.table) slot = std::move(fresh);
   _table = slot.table;
+  if (!_table) _name = QENUnicodeString(key);
   _error = _table ? QENUnicodeString() : QENUnicodeString(std::string_view(slot.error));
   return _table ? 1 : 0;
 }
 
-QENUnicodeString QENMsgCatalog::GetCatalogMsg(const char* key) const
+const QENUnicodeString& QENMsgCatalog::GetCatalogMsg(const char* key) const
 {
-  if (!_table || !key) return QENUnicodeString();
+  static const QENUnicodeString empty;
+  if (!_table || !key) return empty;
   const auto it = _table->texts.find(std::string_view(key));
-  return it == _table->texts.end() ? QENUnicodeString() : it->second;
+  return it == _table->texts.end() ? empty : it->second;
 }
 
 int QENMsgCatalog::HasKey(const char* key) const
 {
   return _table && key && _table->texts.find(std::string_view(key)) != _table->texts.end() ? 1 : 0;
+}
+
+const QENUnicodeString& QENMsgCatalog::GetCatalogName() const noexcept
+{
+  return _table ? _table->name : _name;
 }
 
 void QENMsgCatalog::UnloadMsgCatalog() noexcept
