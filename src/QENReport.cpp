@@ -164,6 +164,7 @@ QENReport::~QENReport()
     _ListOfReportByType = nullptr;
   }
   _Index.clear();
+  _LastRecord = nullptr;
   _MessageEchecJoin.Clear();
   _Encoding.Clear();
   delete _Stats;
@@ -348,8 +349,14 @@ void QENReport::UpdateConversionStatus(std::int32_t status) noexcept
   if (status != 1 && status != 3 && status != 4) _ConversionStatus = 0;
 }
 
+std::size_t QENReport::TypeHash::operator()(const std::string& s) const noexcept
+{
+  return std::hash<std::string_view>()(s);
+}
+
 void QENReport::RebuildIndex()
 {
+  _LastRecord = nullptr;
   _Index.clear();
   _IndexedSize = 0;
   if (!_ListOfReportByType) return;
@@ -364,8 +371,11 @@ QENReportByType* QENReport::FindRecord(const QENUnicodeString& type)
 {
   if (!_ListOfReportByType) return nullptr;
   if (_IndexedSize != _ListOfReportByType->Size()) RebuildIndex();
+  if (_LastRecord && _LastRecord->GetTyp() == type) return _LastRecord;
   const auto it = _Index.find(type.Bytes());
-  return it == _Index.end() ? nullptr : it->second;
+  if (it == _Index.end()) return nullptr;
+  _LastRecord = it->second;
+  return it->second;
 }
 
 const QENReportByType* QENReport::FindRecord(const QENUnicodeString& type) const
@@ -421,6 +431,8 @@ HRESULT QENReport::PutReport(const QENUnicodeString& element, const QENUnicodeSt
       _DetailTexts->type = Label("QENReport.Msg.Type");
       for (int i = 0; i < 8; ++i) _DetailTexts->status[i] = Label(kStatusKeys[i]);
     }
+    // The element part and the type part are each formatted in the line buffer (and cut there),
+    // then written with one call.
     {
       LineBuilder line(_Line, sizeof _Line);
       if (id) {
@@ -429,7 +441,7 @@ HRESULT QENReport::PutReport(const QENUnicodeString& element, const QENUnicodeSt
         line.Add("  ", 2);
       }
       line.Add(element);
-      Write(line.Finish(false));
+      _DetailText.assign(line.Finish(false));
     }
     {
       LineBuilder line(_Line, sizeof _Line);
@@ -437,8 +449,9 @@ HRESULT QENReport::PutReport(const QENUnicodeString& element, const QENUnicodeSt
       line.Add(type);
       line.Add(_DetailTexts->status[status + 1]);
       line.Add("\n", 1);
-      Write(line.Finish(true));
+      _DetailText.append(line.Finish(true));
     }
+    Write(_DetailText.c_str());
   }
   return S_OK;
 }
