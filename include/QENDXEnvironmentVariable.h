@@ -14,10 +14,12 @@
 //
 // Threads: every operation may be called from any number of threads at once. Lookups of cached names
 // share one reader-writer lock; first lookups, writes and forgets take it exclusively. Values handed
-// out are copies. The environment itself is only read (getenv) and written (QENPutEnv) under the
+// out are copies. Each thread remembers the entry it looked up last, so reading the same variable
+// again costs the lock, a byte comparison of the name and the copy (no hashing). The environment itself is only read (getenv) and written (QENPutEnv) under the
 // exclusive lock, so other code that changes the environment directly must not run concurrently.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <shared_mutex>
@@ -81,8 +83,13 @@ private:
   {
     std::size_t operator()(const QENDXUnicodeString& s) const noexcept { return static_cast<std::size_t>(s.GetHash()); }
   };
-  // An owned NUL-terminated copy of a value's bytes, or null for unset or empty.
-  using CachedValue = std::unique_ptr<char[]>;
+  // A cache entry: an owned NUL-terminated copy of the value's bytes (null for unset or empty),
+  // and the same value decoded once, so that lookups hand out a plain copy.
+  struct CachedValue
+  {
+    std::unique_ptr<char[]> bytes;
+    QENDXUnicodeString text;
+  };
   using CacheMap = std::unordered_map<QENDXUnicodeString, CachedValue, NameHash>;
 
   QENDXEnvironmentVariable() = default;
@@ -99,11 +106,17 @@ private:
   // getenv and keeps a copy of a non-empty value. Gives the entry's value (null when none). The
   // caller holds the exclusive lock.
   static const char* CacheEnvironmentVariable(const QENDXUnicodeString& name, bool refresh);
-  // Runs read(value) on name's cached bytes (null when unset) under the shared lock, filling the
-  // entry under the exclusive lock first when name is not cached yet.
+  // The entries behind the two above.
+  static const CachedValue& RetrieveEntry(CacheMap& cache, const QENDXUnicodeString& name);
+  static CachedValue& CacheEntry(CacheMap& cache, const QENDXUnicodeString& name, bool refresh);
+  // Runs read(entry) on name's cache entry under the shared lock, filling the entry under the
+  // exclusive lock first when name is not cached yet.
   template <class Read>
   static auto WithValue(const QENDXUnicodeString& name, Read read);
 
   CacheMap _cache;
   std::shared_mutex _mutex;
+  // Bumped (under the exclusive lock) whenever entries are erased, so that the per-thread memo of
+  // the last entry looked up is known to be stale.
+  std::uint64_t _generation = 1;
 };

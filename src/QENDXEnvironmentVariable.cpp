@@ -45,6 +45,7 @@ QENDXEnvironmentVariable::~QENDXEnvironmentVariable()
 {
   std::unique_lock lock(_mutex);
   _cache.clear();
+  ++_generation;
 }
 
 QENDXEnvironmentVariable& QENDXEnvironmentVariable::Instance()
@@ -57,43 +58,80 @@ QENDXEnvironmentVariable::CacheMap& QENDXEnvironmentVariable::Cache() { return I
 
 std::shared_mutex& QENDXEnvironmentVariable::Mutex() { return Instance()._mutex; }
 
-const char* QENDXEnvironmentVariable::CacheEnvironmentVariable(const QENDXUnicodeString& name, bool refresh)
+QENDXEnvironmentVariable::CachedValue& QENDXEnvironmentVariable::CacheEntry(CacheMap& cache, const QENDXUnicodeString& name,
+                                                                        bool refresh)
 {
-  CachedValue& entry = Cache()[name];
-  if (refresh)
-    entry.reset();
-  else if (entry)
-    return entry.get();
+  CachedValue& entry = cache[name];
+  if (refresh) {
+    entry.bytes.reset();
+    entry.text = QENDXUnicodeString();
+  } else if (entry.bytes) {
+    return entry;
+  }
   const std::string bytes = Utf8Bytes(name);
-  if (!IsUsableName(bytes)) return nullptr;
+  if (!IsUsableName(bytes)) return entry;
   const char* value = std::getenv(bytes.c_str());
   if (value && *value) {
     const std::size_t n = std::strlen(value) + 1;
-    entry = std::make_unique<char[]>(n);
-    std::memcpy(entry.get(), value, n);
+    entry.bytes = std::make_unique<char[]>(n);
+    std::memcpy(entry.bytes.get(), value, n);
+    entry.text = QENDXUnicodeString::FromUTF8(entry.bytes.get(), n - 1);
   }
-  return entry.get();
+  return entry;
+}
+
+const char* QENDXEnvironmentVariable::CacheEnvironmentVariable(const QENDXUnicodeString& name, bool refresh)
+{
+  return CacheEntry(Cache(), name, refresh).bytes.get();
+}
+
+const QENDXEnvironmentVariable::CachedValue& QENDXEnvironmentVariable::RetrieveEntry(CacheMap& cache,
+                                                                                const QENDXUnicodeString& name)
+{
+  const auto it = cache.find(name);
+  return it != cache.end() ? it->second : CacheEntry(cache, name, false);
 }
 
 const char* QENDXEnvironmentVariable::RetrieveEnvironmentVariableValue(const QENDXUnicodeString& name)
 {
-  CacheMap& cache = Cache();
-  const auto it = cache.find(name);
-  return it != cache.end() ? it->second.get() : CacheEnvironmentVariable(name, false);
+  return RetrieveEntry(Cache(), name).bytes.get();
 }
+
+namespace {
+
+// The last cache entry each thread looked up, with its name: a thread that reads one variable again
+// and again compares the name's bytes instead of hashing it. Entries stay where they are until they
+// are erased (inserting and rehashing move no entry), and erasing bumps the generation. Read and
+// written only under the shared or exclusive lock.
+struct LookupMemo
+{
+  std::string name;
+  const void* entry = nullptr;
+  std::uint64_t generation = 0;
+};
+thread_local LookupMemo tLastLookup;
+
+}  // namespace
 
 template <class Read>
 auto QENDXEnvironmentVariable::WithValue(const QENDXUnicodeString& name, Read read)
 {
-  std::shared_mutex& mutex = Mutex();
+  static QENDXEnvironmentVariable& self = Instance();
   {
-    std::shared_lock lock(mutex);
-    const CacheMap& cache = Cache();
-    const auto it = cache.find(name);
-    if (it != cache.end()) return read(static_cast<const char*>(it->second.get()));
+    std::shared_lock lock(self._mutex);
+    LookupMemo& memo = tLastLookup;
+    if (memo.generation == self._generation && std::string_view(memo.name) == static_cast<std::string_view>(name))
+      return read(*static_cast<const CachedValue*>(memo.entry));
+    const auto it = self._cache.find(name);
+    if (it != self._cache.end()) {
+      memo.name.assign(static_cast<std::string_view>(name));
+      memo.entry = &it->second;
+      memo.generation = self._generation;
+      return read(it->second);
+    }
   }
-  std::unique_lock lock(mutex);
-  return read(RetrieveEnvironmentVariableValue(name));
+  std::unique_lock lock(self._mutex);
+  return read(RetrieveEntry(self._cache, name));
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -101,71 +139,71 @@ auto QENDXEnvironmentVariable::WithValue(const QENDXUnicodeString& name, Read re
 
 bool QENDXEnvironmentVariable::GetValue(const QENDXUnicodeString& name, QENDXUnicodeString& out)
 {
-  return WithValue(name, [&out](const char* value) {
-    if (!value) return false;
-    out = QENDXUnicodeString::FromUTF8(value, 0);
+  return WithValue(name, [&out](const CachedValue& value) {
+    if (!value.bytes) return false;
+    out = value.text;
     return true;
   });
 }
 
 bool QENDXEnvironmentVariable::GetValue(const QENDXUnicodeString& name, QENUnicodeString& out)
 {
-  return WithValue(name, [&out](const char* value) {
-    if (!value) return false;
-    out = QENUnicodeString(value);
+  return WithValue(name, [&out](const CachedValue& value) {
+    if (!value.bytes) return false;
+    out = value.text.AsQENUnicodeString();
     return true;
   });
 }
 
 bool QENDXEnvironmentVariable::GetValue(const QENDXUnicodeString& name, bool& out)
 {
-  return WithValue(name, [&out](const char* value) {
-    if (!value) return false;
-    out = QENDXUnicodeString::FromUTF8(value, 0).AsBoolean();
+  return WithValue(name, [&out](const CachedValue& value) {
+    if (!value.bytes) return false;
+    out = value.text.AsBoolean();
     return true;
   });
 }
 
 bool QENDXEnvironmentVariable::GetValue(const QENDXUnicodeString& name, short& out)
 {
-  return WithValue(name, [&out](const char* value) {
-    if (!value) return false;
-    out = ReadNumber<short>(value);
+  return WithValue(name, [&out](const CachedValue& value) {
+    if (!value.bytes) return false;
+    out = ReadNumber<short>(value.bytes.get());
     return true;
   });
 }
 
 bool QENDXEnvironmentVariable::GetValue(const QENDXUnicodeString& name, int& out)
 {
-  return WithValue(name, [&out](const char* value) {
-    if (!value) return false;
-    out = ReadNumber<int>(value);
+  return WithValue(name, [&out](const CachedValue& value) {
+    if (!value.bytes) return false;
+    out = ReadNumber<int>(value.bytes.get());
     return true;
   });
 }
 
 bool QENDXEnvironmentVariable::GetValue(const QENDXUnicodeString& name, unsigned long long& out)
 {
-  return WithValue(name, [&out](const char* value) {
-    if (!value) return false;
-    out = ReadNumber<unsigned long long>(value);
+  return WithValue(name, [&out](const CachedValue& value) {
+    if (!value.bytes) return false;
+    out = ReadNumber<unsigned long long>(value.bytes.get());
     return true;
   });
 }
 
 bool QENDXEnvironmentVariable::GetValue(const QENDXUnicodeString& name, double& out)
 {
-  return WithValue(name, [&out](const char* value) {
-    if (!value) return false;
+  return WithValue(name, [&out](const CachedValue& value) {
+    if (!value.bytes) return false;
     // Fixed and scientific notation, "inf" and "nan"; no leading blank or "+".
-    out = ReadNumber<double>(value);
+    out = ReadNumber<double>(value.bytes.get());
     return true;
   });
 }
 
 bool QENDXEnvironmentVariable::HasBeenSet(const QENDXUnicodeString& name)
 {
-  return WithValue(name, [](const char* value) { return value != nullptr; });
+  return WithValue(name, [](const CachedValue& value) { return value.bytes != nullptr; });
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -220,13 +258,14 @@ bool QENDXEnvironmentVariable::UnsetValue(const QENDXUnicodeString& name)
 void QENDXEnvironmentVariable::ForgetAbout(const QENDXUnicodeString& name)
 {
   std::unique_lock lock(Mutex());
-  Cache().erase(name);
+  if (Cache().erase(name) != 0) ++Instance()._generation;
 }
 
 void QENDXEnvironmentVariable::ForgetAll()
 {
   std::unique_lock lock(Mutex());
   Cache().clear();
+  ++Instance()._generation;
 }
 
 std::set<QENDXEnvVarView<QENDXUnicodeString>> QENDXEnvironmentVariable::GetCachedEnvironmentVariables()
@@ -236,8 +275,8 @@ std::set<QENDXEnvVarView<QENDXUnicodeString>> QENDXEnvironmentVariable::GetCache
   for (const auto& [name, value] : Cache()) {
     QENDXEnvVarView<QENDXUnicodeString> view;
     view.Name = name;
-    view.HasValue = value != nullptr;
-    if (value) view.Value = QENDXUnicodeString::FromUTF8(value.get(), 0);
+    view.HasValue = value.bytes != nullptr;
+    if (value.bytes) view.Value = value.text;
     views.insert(std::move(view));
   }
   return views;

@@ -1,0 +1,185 @@
+// GetValue of a cached environment variable beside getenv of the same name, with 100 variables in
+// the environment, from 1, 2 and 4 threads at once. The looked-up variable sits in the middle of
+// the environment (getenv scans it in order) and, for a second pair, at its end.
+//
+// A third pair looks the two names up in turn, so that every lookup hashes its name.
+//
+// Library forms: GetValue into a QENDXUnicodeString (a copy of the value is made under the shared
+// lock) and into an int (converted under the lock, no allocation). Baseline: getenv, which hands out
+// a pointer into the environment and copies nothing. At the end the program prints the ratios
+// library / baseline for each thread count.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "QENDXEnvironmentVariable.h"
+#include "QENDXUnicodeString.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kEnvironmentSize = 100;
+const char* const kMiddleName = "QENDX_BENCH_MIDDLE";
+const char* const kLastName = "QENDX_BENCH_LAST";
+
+int EnvironmentSize()
+{
+  int n = 0;
+  for (char** e = environ; *e; ++e) ++n;
+  return n;
+}
+
+// Fills the environment to 100 variables, the middle one and the last one being the looked-up pair.
+// The fillers have varied names, as a real environment does, so that getenv's quick test of the
+// first two bytes rejects most of them.
+void PrepareEnvironment()
+{
+  static const char* const kStems[] = {"PATH_", "HOME_", "LANG_", "XDG_", "SSH_", "TERM_", "USER_", "LC_",
+                                       "DISPLAY_", "EDITOR_", "MAIL_", "OLDPWD_", "PWD_", "SHELL_", "JAVA_"};
+  int filler = 0;
+  const auto fill = [&filler](int upTo) {
+    while (EnvironmentSize() < upTo) {
+      char name[64];
+      std::snprintf(name, sizeof name, "%sBENCH%d", kStems[filler % 15], filler);
+      ++filler;
+      ::setenv(name, "filler-value", 1);
+    }
+  };
+  ::unsetenv(kMiddleName);
+  ::unsetenv(kLastName);
+  fill(kEnvironmentSize / 2 - 1);
+  ::setenv(kMiddleName, "12345", 1);
+  fill(kEnvironmentSize - 1);
+  ::setenv(kLastName, "67890", 1);
+}
+
+// Position (0-based) of a variable in the environment.
+int PositionOf(const char* name)
+{
+  const std::size_t n = std::strlen(name);
+  for (int i = 0; environ[i]; ++i)
+    if (std::strncmp(environ[i], name, n) == 0 && environ[i][n] == '=') return i;
+  return -1;
+}
+
+template <int Which>
+const char* Name() { return Which == 0 ? kMiddleName : kLastName; }
+
+template <int Which>
+void BM_Getenv(benchmark::State& state)
+{
+  const char* name = Name<Which>();
+  for (auto _ : state) benchmark::DoNotOptimize(std::getenv(name));
+}
+
+template <int Which>
+void BM_GetValueString(benchmark::State& state)
+{
+  const QENDXUnicodeString name(Name<Which>());
+  QENDXUnicodeString value;
+  QENDXEnvironmentVariable::GetValue(name, value);  // cached before timing
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(QENDXEnvironmentVariable::GetValue(name, value));
+    benchmark::ClobberMemory();
+  }
+}
+
+template <int Which>
+void BM_GetValueInt(benchmark::State& state)
+{
+  const QENDXUnicodeString name(Name<Which>());
+  int value = 0;
+  QENDXEnvironmentVariable::GetValue(name, value);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(QENDXEnvironmentVariable::GetValue(name, value));
+    benchmark::ClobberMemory();
+  }
+}
+
+// Two names looked up in turn: each lookup misses the per-thread memo of the last name and hashes the
+// name (FNV-1a), as a caller reading several variables does. Baseline: getenv of the same two.
+void BM_GetenvAlternating(benchmark::State& state)
+{
+  const char* names[2] = {kMiddleName, kLastName};
+  unsigned i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(std::getenv(names[++i & 1u]));
+}
+
+void BM_GetValueStringAlternating(benchmark::State& state)
+{
+  const QENDXUnicodeString names[2] = {QENDXUnicodeString(kMiddleName), QENDXUnicodeString(kLastName)};
+  QENDXUnicodeString value;
+  QENDXEnvironmentVariable::GetValue(names[0], value);
+  QENDXEnvironmentVariable::GetValue(names[1], value);
+  unsigned i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(QENDXEnvironmentVariable::GetValue(names[++i & 1u], value));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_GetenvAlternating)->Threads(1)->UseRealTime();
+BENCHMARK(BM_GetValueStringAlternating)->Threads(1)->UseRealTime();
+
+#define KORVANE_ENV_BENCH(fn, which) \
+  BENCHMARK_TEMPLATE(fn, which)->Threads(1)->Threads(2)->Threads(4)->UseRealTime()
+
+KORVANE_ENV_BENCH(BM_Getenv, 0);
+KORVANE_ENV_BENCH(BM_GetValueString, 0);
+KORVANE_ENV_BENCH(BM_GetValueInt, 0);
+KORVANE_ENV_BENCH(BM_Getenv, 1);
+KORVANE_ENV_BENCH(BM_GetValueString, 1);
+KORVANE_ENV_BENCH(BM_GetValueInt, 1);
+
+// Console output plus a record of every run's time per operation (per thread).
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+  void ReportRuns(const std::vector<Run>& runs) override
+  {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+        times[r.benchmark_name()] = r.GetAdjustedRealTime();
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  PrepareEnvironment();
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nenvironment: %d variables; middle variable at %d, last at %d\n", EnvironmentSize(),
+              PositionOf(kMiddleName), PositionOf(kLastName));
+  std::printf("%-8s %-8s %-22s %12s %12s %8s\n", "where", "threads", "library form", "library ns", "getenv ns", "ratio");
+  for (int which = 0; which < 2; ++which) {
+    for (int threads : {1, 2, 4}) {
+      char suffix[64];
+      std::snprintf(suffix, sizeof suffix, "<%d>/real_time/threads:%d", which, threads);
+      const auto base = reporter.times.find(std::string("BM_Getenv").append(suffix));
+      if (base == reporter.times.end()) continue;
+      for (const char* form : {"BM_GetValueString", "BM_GetValueInt"}) {
+        const auto lib = reporter.times.find(std::string(form).append(suffix));
+        if (lib == reporter.times.end()) continue;
+        std::printf("%-8s %-8d %-22s %12.2f %12.2f %7.2fx\n", which == 0 ? "middle" : "last", threads, form + 3,
+                    lib->second, base->second, lib->second / base->second);
+      }
+    }
+  }
+  const auto altBase = reporter.times.find("BM_GetenvAlternating/real_time/threads:1");
+  const auto altLib = reporter.times.find("BM_GetValueStringAlternating/real_time/threads:1");
+  if (altBase != reporter.times.end() && altLib != reporter.times.end())
+    std::printf("%-8s %-8d %-22s %12.2f %12.2f %7.2fx\n", "both", 1, "GetValueString (alt.)", altLib->second,
+                altBase->second, altLib->second / altBase->second);
+  benchmark::Shutdown();
+  return 0;
+}
