@@ -145,5 +145,7 @@ private:
   SETTINGS_MAP _rootSettings;
   OPERATION _operation;
   std::fstream _settingsFile;
-  std::shared_ptr<RecordStore> _records;  // records adopted from reads, shared with copies
+  // The records adopted by each read that added some, one store per read. Copies share the stores
+  // but never grow a common one, so copies may read on different threads.
+  std::vector<std::shared_ptr<const RecordStore>> _records;
 };

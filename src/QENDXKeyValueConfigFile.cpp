@@ -11,7 +11,8 @@
 #include "QENIDXConfigFileReader.h"
 #include "QENIDXConfigFileWriter.h"
 
-// Records adopted from reads; shared by an object and its copies, freed with the last of them.
+// The records adopted by one read; shared by the object that read them and its copies, freed with
+// the last of them.
 struct QENDXKeyValueConfigFile::RecordStore
 {
   std::vector<std::unique_ptr<SETTING_VALUE>> records;
@@ -299,11 +300,13 @@ void QENDXKeyValueConfigFile::AdoptNewRecords(const std::vector<const SETTING_VA
 {
   std::vector<SETTING_VALUE*> now = ReachableRecords(_rootSettings);
   if (now.empty()) return;
-  if (!_records) _records = std::make_shared<RecordStore>();
-  auto& store = _records->records;
-  store.reserve(store.size() + (now.size() > before.size() ? now.size() - before.size() : 0));
+  auto store = std::make_shared<RecordStore>();
+  store->records.reserve(now.size() > before.size() ? now.size() - before.size() : 0);
   for (SETTING_VALUE* record : now)
-    if (!std::binary_search(before.begin(), before.end(), record)) store.emplace_back(record);
+    if (!std::binary_search(before.begin(), before.end(), record)) store->records.emplace_back(record);
+  if (store->records.empty()) return;
+  _records.reserve(_records.size() + 1);  // so that the push below cannot throw with the records taken
+  _records.push_back(std::move(store));
 }
 
 HRESULT QENDXKeyValueConfigFile::ReadSettingsFromFile(const QENIDXConfigFileReader& reader)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -507,6 +508,38 @@ TEST(QENDXKeyValueConfigFileFile, RecordsReadLiveAsLongAsTheirReaders)
   EXPECT_EQ(Strings(*Find(*s.GetSection(), "y")), V({"2", " ", "3"}));
   copy.reset();
   EXPECT_EQ(Strings(*Find(mineChildren, "own")), V({"o"}));  // the caller's record is untouched
+}
+
+// Copies are separate objects: each may read on its own thread while the records they share live on.
+// Under ThreadSanitizer, a record store shared between the copies and grown by both fails this test.
+TEST(QENDXKeyValueConfigFileFile, CopiesReadOnTheirOwnThreads)
+{
+  TempDir dir;
+  WriteAll(dir / "a.ini", "[A]\na=\"1\"\n");
+  WriteAll(dir / "b.ini", "[B]\nb=\"2\"\n");
+  Config original;
+  ASSERT_EQ(original.SetSettingsFile(U(dir / "a.ini"), Config::READ), S_OK);
+  ASSERT_EQ(original.ReadSettingsFromFile(QENDXIniFileReader()), S_OK);
+  std::vector<Config> copies(4, original);
+  std::vector<std::thread> threads;
+  for (Config& copy : copies)
+    threads.emplace_back([&copy, path = U(dir / "b.ini")] {
+      for (int i = 0; i < 20; ++i)
+      {
+        copy.SetSettingsFile(path, Config::READ);
+        copy.ReadSettingsFromFile(QENDXIniFileReader());
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  const SETTING_VALUE* a = Find(original.GetRootSettings(), "A");
+  for (const Config& copy : copies)
+  {
+    EXPECT_EQ(Find(copy.GetRootSettings(), "A"), a);
+    ASSERT_NE(Find(copy.GetRootSettings(), "B"), nullptr);
+    EXPECT_EQ(Find(original.GetRootSettings(), "B"), nullptr);
+  }
+  copies.clear();
+  EXPECT_EQ(Strings(*Find(*a->GetSection(), "a")), V({"1"}));  // still the original's
 }
 
 TEST(QENDXKeyValueConfigFileFile, WriteThenReadRoundTrip)
