@@ -104,13 +104,15 @@ inline std::size_t CommonPrefix(const unsigned char* a, const unsigned char* b, 
 // bytes, equal characters have equal byte sequences, and UTF-8 byte order is code point order.
 bool NaturalLess(const QENUnicodeString& a, const QENUnicodeString& b) noexcept
 {
-  const std::size_t la = a.GetLengthInChar();
-  const std::size_t lb = b.GetLengthInChar();
-  if (la == 0) return la < lb;
   const auto* pa = reinterpret_cast<const unsigned char*>(a.View().data());
   const auto* pb = reinterpret_cast<const unsigned char*>(b.View().data());
   const std::size_t na = a.GetLengthInByte();
   const std::size_t nb = b.GetLengthInByte();
+  // The lengths in characters (la, lb) decide only in some cases: they are read only then, which
+  // keeps the common case on the bytes alone.
+  const auto lengthsLess = [&a, &b] { return a.GetLengthInChar() < b.GetLengthInChar(); };
+  const auto lengthsDiffer = [&a, &b] { return a.GetLengthInChar() != b.GetLengthInChar(); };
+  if (na == 0) return nb != 0;  // la is 0: la < lb
 
   // The common prefix decides nothing by itself, except through its digit runs: skip it, backing
   // up to the start of a digit run that reaches the first difference. A digit run wholly inside
@@ -118,9 +120,11 @@ bool NaturalLess(const QENUnicodeString& a, const QENUnicodeString& b) noexcept
   // decides (shorter string first), and with equal lengths every such run just continues.
   std::size_t start = CommonPrefix(pa, pb, na < nb ? na : nb);
   while (start > 0 && IsDigitByte(pa[start - 1])) --start;
-  if (la != lb)
-    for (std::size_t k = 0; k < start; ++k)
-      if (IsDigitByte(pa[k])) return la < lb;
+  for (std::size_t k = 0; k < start; ++k)
+    if (IsDigitByte(pa[k])) {
+      if (lengthsDiffer()) return lengthsLess();
+      break;
+    }
 
   std::size_t i = start;
   std::size_t j = start;
@@ -131,7 +135,7 @@ bool NaturalLess(const QENUnicodeString& a, const QENUnicodeString& b) noexcept
       const std::int64_t va = ReadDigitRun(pa, na, i);
       const std::int64_t vb = ReadDigitRun(pb, nb, j);
       if (va != vb) return va < vb;
-      if (la != lb) return la < lb;
+      if (lengthsDiffer()) return lengthsLess();
     } else if (ca == cb) {
       ++i;
       ++j;
@@ -139,7 +143,7 @@ bool NaturalLess(const QENUnicodeString& a, const QENUnicodeString& b) noexcept
       return ca < cb;
     }
   }
-  return la < lb;
+  return lengthsLess();
 }
 
 inline std::uint64_t FromPlatformPosition(int pos) noexcept
