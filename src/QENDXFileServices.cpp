@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -17,7 +18,8 @@
 
 QENListValQENUnicodeString QENDXFileServices::_ResolvedValidFileNames;
 QENRawCollint QENDXFileServices::_ResolvedValidFileNameCounters;
-std::unordered_map<std::string, int> QENDXFileServices::_ResolvedValidFileNameIndex;
+std::vector<std::uint64_t> QENDXFileServices::_ResolvedValidFileNameIndex;
+std::uint32_t QENDXFileServices::_ResolvedValidFileNameIndexCount = 0;
 
 namespace {
 
@@ -128,13 +130,6 @@ HRESULT Split(const QENUnicodeString& path, QENUnicodeString& dir, QENUnicodeStr
   if (path.IsEmpty()) return E_INVALIDARG;
   QENSplitPath(path, dir, name);
   return S_OK;
-}
-
-QENUnicodeString Upper(const QENUnicodeString& s)
-{
-  QENUnicodeString u(s);
-  u.ToUpper();
-  return u;
 }
 
 bool EqualsIgnoringASCIICase(std::string_view a, std::string_view b)
@@ -253,11 +248,70 @@ int QENDXFileServices::IsAValidDirectory(QENUnicodeString& path)
 
 HRESULT QENDXFileServices::GetValidSaveFilePath(const QENUnicodeString& name, bool asciiOnly, QENUnicodeString& out)
 {
-  std::u32string cps = ToCodePoints(name);
-  for (char32_t& c : cps)
-    if (IsSpecialCharacter(c) || (asciiOnly && IsUnicodeCharacter(c))) c = U'_';
-  out = FromCodePoints(cps);
+  // Works on the UTF-8 bytes: the forbidden characters are ASCII, which never occur inside the
+  // encoding of another character; with asciiOnly each multi-byte sequence becomes one "_".
+  std::string bytes;
+  bytes.reserve(name.GetLengthInByte());
+  for (const char b : name.View()) {
+    const auto c = static_cast<unsigned char>(b);
+    if (c < 0x80) bytes.push_back(IsSpecialCharacter(c) ? '_' : b);
+    else if (!asciiOnly) bytes.push_back(b);
+    else if ((c & 0xC0) != 0x80) bytes.push_back('_');  // lead byte of a non-ASCII character
+  }
+  out = QENUnicodeString(std::string_view(bytes));
   return S_OK;
+}
+
+namespace {
+
+std::uint32_t KeyHash(std::string_view key)
+{
+  const std::uint64_t h = std::hash<std::string_view>()(key);
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+// The registry key of a name: upper case, ".", the extension as given.
+QENUnicodeString RegistryKey(const QENUnicodeString& name, const QENUnicodeString& extension)
+{
+  QENUnicodeString key(name);
+  key.ToUpper();
+  key.Append(".");
+  key.Append(extension);
+  return key;
+}
+
+}  // namespace
+
+// Position (1-based) of key in the registry, 0 when absent.
+static int LocateResolvedName(const std::vector<std::uint64_t>& index, const QENListValQENUnicodeString& keys,
+                              std::string_view key, std::uint32_t hash)
+{
+  if (index.empty()) return 0;
+  const std::size_t mask = index.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const std::uint64_t slot = index[i];
+    if (slot == 0) return 0;
+    const int position = static_cast<int>(slot & 0xFFFFFFFFu);
+    if (static_cast<std::uint32_t>(slot >> 32) == hash && keys[position].View() == key) return position;
+  }
+}
+
+static void IndexResolvedName(std::vector<std::uint64_t>& index, std::uint32_t& count, std::uint32_t hash, int position)
+{
+  const auto place = [](std::vector<std::uint64_t>& table, std::uint64_t slot) {
+    const std::size_t mask = table.size() - 1;
+    std::size_t i = static_cast<std::uint32_t>(slot >> 32) & mask;
+    while (table[i] != 0) i = (i + 1) & mask;
+    table[i] = slot;
+  };
+  if ((static_cast<std::size_t>(count) + 1) * 2 > index.size()) {
+    std::vector<std::uint64_t> grown(index.empty() ? 64 : index.size() * 2, 0);
+    for (const std::uint64_t slot : index)
+      if (slot != 0) place(grown, slot);
+    index.swap(grown);
+  }
+  place(index, (static_cast<std::uint64_t>(hash) << 32) | static_cast<std::uint32_t>(position));
+  ++count;
 }
 
 HRESULT QENDXFileServices::GetResolvedValidSaveFileName(const QENUnicodeString& name, const QENUnicodeString& extension,
@@ -265,43 +319,39 @@ HRESULT QENDXFileServices::GetResolvedValidSaveFileName(const QENUnicodeString& 
 {
   QENUnicodeString clean;
   GetValidSaveFilePath(name, asciiOnly, clean);
-  const auto keyOf = [&extension](const QENUnicodeString& s) {
-    std::string k(Upper(s).View());
-    k.push_back('.');
-    k.append(extension.View());
-    return k;
-  };
-  const auto append = [](std::string key) {
-    QENUnicodeString entry{std::string_view(key)};
-    _ResolvedValidFileNames.Append(std::move(entry));
+  const auto append = [](QENUnicodeString&& key, std::uint32_t hash) {
+    _ResolvedValidFileNames.Append(std::move(key));
     _ResolvedValidFileNameCounters.Append(1);
-    _ResolvedValidFileNameIndex.emplace(std::move(key), _ResolvedValidFileNames.Size());
+    IndexResolvedName(_ResolvedValidFileNameIndex, _ResolvedValidFileNameIndexCount, hash,
+                      _ResolvedValidFileNames.Size());
   };
 
-  std::string key = keyOf(clean);
-  const auto found = _ResolvedValidFileNameIndex.find(key);
-  if (found == _ResolvedValidFileNameIndex.end() ||
-      _ResolvedValidFileNames.Size() != _ResolvedValidFileNameCounters.Size()) {
-    append(std::move(key));
+  QENUnicodeString key = RegistryKey(clean, extension);
+  const std::uint32_t hash = KeyHash(key.View());
+  const int position = LocateResolvedName(_ResolvedValidFileNameIndex, _ResolvedValidFileNames, key.View(), hash);
+  if (position == 0 || _ResolvedValidFileNames.Size() != _ResolvedValidFileNameCounters.Size()) {
+    append(std::move(key), hash);
     out = clean;
     return S_OK;
   }
 
-  const int position = found->second;
   int n = _ResolvedValidFileNameCounters[position];
-  QENUnicodeString result;
-  std::string resultKey;
+  QENUnicodeString result, resultKey;
+  std::uint32_t resultHash = 0;
   // Step past numbered names that were handed out in the meantime ("Part_1" asked for before the
   // second "Part"), so that no name is handed out twice.
   for (;; ++n) {
     QENUnicodeString number;
     number.BuildFromNum(n);
-    result = clean + QENUnicodeString("_") + number;
-    resultKey = keyOf(result);
-    if (_ResolvedValidFileNameIndex.find(resultKey) == _ResolvedValidFileNameIndex.end()) break;
+    result = clean;
+    result.Append("_");
+    result.Append(number);
+    resultKey = RegistryKey(result, extension);
+    resultHash = KeyHash(resultKey.View());
+    if (LocateResolvedName(_ResolvedValidFileNameIndex, _ResolvedValidFileNames, resultKey.View(), resultHash) == 0) break;
   }
   _ResolvedValidFileNameCounters[position] = n + 1;
-  append(std::move(resultKey));
+  append(std::move(resultKey), resultHash);
   out = result;
   return S_OK;
 }
@@ -310,7 +360,8 @@ void QENDXFileServices::ReleaseResolvedValidFileNamesData()
 {
   _ResolvedValidFileNames.RemoveAll();
   _ResolvedValidFileNameCounters.RemoveAll();
-  _ResolvedValidFileNameIndex.clear();
+  std::vector<std::uint64_t>().swap(_ResolvedValidFileNameIndex);
+  _ResolvedValidFileNameIndexCount = 0;
 }
 
 QENUnicodeString QENDXFileServices::TransformToValidFileName(const QENUnicodeString& name)
