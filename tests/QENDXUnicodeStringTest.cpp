@@ -119,6 +119,12 @@ TEST(QENDXUnicodeStringOrder, NaturalOrderTable)
       {Cat({"x", kEuro}), Cat({"x", kClef}), true},
       {Cat({"x", kClef}), "xz", false},
       {Cat({kE, "1"}), Cat({kE, "01"}), true},
+      // Not a strict weak ordering: "1a" ~ "01" and "01" ~ "1b", yet "1a" < "1b".
+      {"1a", "01", false},
+      {"01", "1a", false},
+      {"01", "1b", false},
+      {"1b", "01", false},
+      {"1a", "1b", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DX(c.a.c_str()) < DX(c.b.c_str()), c.less) << '"' << c.a << "\" < \"" << c.b << '"';
