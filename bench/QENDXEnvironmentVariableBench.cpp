@@ -143,9 +143,13 @@ public:
   void ReportRuns(const std::vector<Run>& runs) override
   {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-        times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    // One repetition: its figure; several (--benchmark_repetitions): their median.
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (median || (r.run_type == Run::RT_Iteration && runs.size() == 1))
+        times[r.run_name.str()] = r.GetAdjustedRealTime();
+    }
   }
   std::map<std::string, double> times;
 };

@@ -99,9 +99,13 @@ public:
   void ReportRuns(const std::vector<Run>& runs) override
   {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-        nsPerRun[r.benchmark_name()] = r.GetAdjustedRealTime() * 1e6;  // the unit is milliseconds
+    // One repetition: its figure; several (--benchmark_repetitions): their median.
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (median || (r.run_type == Run::RT_Iteration && runs.size() == 1))
+        nsPerRun[r.run_name.str()] = r.GetAdjustedRealTime() * 1e6;  // the unit is milliseconds
+    }
   }
   std::map<std::string, double> nsPerRun;
 };
