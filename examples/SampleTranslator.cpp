@@ -11,6 +11,8 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -49,6 +51,80 @@ bool StatusOf(const std::string& outcome, int& status)
   return true;
 }
 
+// The model as the run uses it, read and checked in full before reporting opens.
+struct Element
+{
+  bool hasId = false;
+  int id = 0;
+  std::string name;
+  std::string outcome;
+  int status = 0;
+};
+struct EntityType
+{
+  std::string type;
+  std::vector<Element> elements;
+};
+struct Model
+{
+  std::string input, output, description;
+  bool hasLayers = false;
+  int layers = 0;
+  std::vector<EntityType> types;
+  int joined = 0, joinFailed = 0;
+  std::string joinMessage;
+  std::vector<std::string> recoveries;
+};
+
+// Fills m from json; gives what is wrong (empty when the model is good). A value of the wrong
+// kind throws a json exception, which the caller reports the same way.
+std::string ReadModel(const nlohmann::json& json, const std::string& modelPath, Model& m)
+{
+  if (!json.is_object() || !json.contains("types") || !json["types"].is_array())
+    return "expected an object with a \"types\" array";
+  m.input = json.value("input", modelPath);
+  m.output = json.value("output", std::string());
+  m.description = json.value("description", modelPath);
+  if (json.contains("layers")) {
+    if (!json["layers"].is_number_integer()) return "\"layers\" must be a whole number";
+    m.hasLayers = true;
+    m.layers = json["layers"].get<int>();
+  }
+  for (const auto& type : json["types"]) {
+    if (!type.is_object() || type.value("type", std::string()).empty() || !type.contains("elements") ||
+        !type["elements"].is_array())
+      return "every entry of \"types\" needs a \"type\" name and an \"elements\" array";
+    EntityType t;
+    t.type = type["type"].get<std::string>();
+    for (const auto& element : type["elements"]) {
+      Element e;
+      e.name = element.at("name").get<std::string>();
+      e.outcome = element.at("outcome").get<std::string>();
+      if (!StatusOf(e.outcome, e.status))
+        return "unknown outcome \"" + e.outcome +
+               "\" (transferred, degenerated, unsupported, unsupported child, bad topology, bad geometry, "
+               "out of model size, invalid)";
+      if (element.contains("id")) {
+        if (!element["id"].is_number_integer()) return "the \"id\" of " + e.name + " must be a whole number";
+        e.hasId = true;
+        e.id = element["id"].get<int>();
+      }
+      t.elements.push_back(std::move(e));
+    }
+    m.types.push_back(std::move(t));
+  }
+  if (json.contains("join")) {
+    const auto& join = json["join"];
+    if (!join.is_object()) return "\"join\" must be an object";
+    m.joined = join.value("joined", 0);
+    m.joinFailed = join.value("failed", 0);
+    m.joinMessage = join.value("message", std::string());
+  }
+  for (const auto& recovery : json.value("recoveries", nlohmann::json::array()))
+    if (recovery.is_string()) m.recoveries.push_back(recovery.get<std::string>());
+  return std::string();
+}
+
 int Fail(const std::string& message)
 {
   std::fprintf(stderr, "SampleTranslator: %s\n", message.c_str());
@@ -66,39 +142,28 @@ int main(int argc, char** argv)
   const std::string modelPath = argv[1];
 
   // Read and check the whole model before any report is opened: a bad input leaves no files.
-  nlohmann::json model;
+  Model m;
   {
     std::ifstream in(modelPath);
     if (!in) return Fail("cannot open the model file " + modelPath);
+    nlohmann::json model;
     try {
       model = nlohmann::json::parse(in);
     } catch (const nlohmann::json::exception& e) {
       return Fail(modelPath + " is not valid JSON: " + e.what());
     }
-  }
-  try {
-    if (!model.is_object() || !model.contains("types") || !model["types"].is_array())
-      return Fail(modelPath + ": expected an object with a \"types\" array");
-    for (const auto& type : model["types"]) {
-      if (!type.value("type", std::string()).size() || !type.contains("elements") || !type["elements"].is_array())
-        return Fail(modelPath + ": every entry of \"types\" needs a \"type\" name and an \"elements\" array");
-      for (const auto& element : type["elements"]) {
-        int status = 0;
-        if (!StatusOf(element.at("outcome").get<std::string>(), status))
-          return Fail(modelPath + ": unknown outcome \"" + element.at("outcome").get<std::string>() +
-                      "\" (transferred, degenerated, unsupported, unsupported child, bad topology, bad geometry, "
-                      "out of model size, invalid)");
-        element.at("name").get<std::string>();
-      }
+    try {
+      const std::string problem = ReadModel(model, modelPath, m);
+      if (!problem.empty()) return Fail(modelPath + ": " + problem);
+    } catch (const nlohmann::json::exception& e) {
+      return Fail(modelPath + ": " + e.what());
     }
-  } catch (const nlohmann::json::exception& e) {
-    return Fail(modelPath + ": " + e.what());
   }
 
   // The input name decides the base name of the two files and whether the input is foreign
   // (a foreign input gets one detail line per element).
-  const QENUnicodeString input(model.value("input", modelPath).c_str());
-  const QENUnicodeString output(model.value("output", std::string()).c_str());
+  const QENUnicodeString input(m.input.c_str());
+  const QENUnicodeString output(m.output.c_str());
   char basePath[4096] = "";
   if (!QENDXInitializeReportAndErr(input, output, basePath, sizeof basePath))
     return Fail("reporting is turned off (QENDXNoReportAndErr is set)");
@@ -107,7 +172,7 @@ int main(int argc, char** argv)
   if (!report->IsOpen() || !err->IsOpen())
     std::fprintf(stderr, "SampleTranslator: warning: cannot write %s.rpt or %s.err\n", basePath, basePath);
 
-  const QENUnicodeString info(("Sample translator: " + model.value("description", modelPath)).c_str());
+  const QENUnicodeString info(("Sample translator: " + m.description).c_str());
   report->PutGlobalInfoReport(&info);
   err->PutGlobalInfoErr(&info);
 
@@ -115,33 +180,26 @@ int main(int argc, char** argv)
   EndTimer(kReadTimer);
 
   StartTimer(kTransferTimer);
-  for (const auto& type : model["types"]) {
-    const QENUnicodeString typeName(type["type"].get<std::string>().c_str());
-    for (const auto& element : type["elements"]) {
-      int status = 0;
-      StatusOf(element["outcome"].get<std::string>(), status);
-      const std::string name = element["name"].get<std::string>();
-      const int id = element.value("id", 0);
-      report->PutReport(QENUnicodeString(name.c_str()), typeName, element.contains("id") ? &id : nullptr, status, 1, 1);
-      if (status != 1 && status != 2)
-        err->PutUnicodeMessage(QENUnicodeString(("#" + std::to_string(id) + " " + name + ": " +
-                                                 element["outcome"].get<std::string>()).c_str()),
-                               0, status == 3 || status == 4 ? 1 : 0);
+  for (const EntityType& type : m.types) {
+    const QENUnicodeString typeName(type.type.c_str());
+    for (const Element& e : type.elements) {
+      report->PutReport(QENUnicodeString(e.name.c_str()), typeName, e.hasId ? &e.id : nullptr, e.status, 1, 1);
+      if (e.status != 1 && e.status != 2) {
+        std::string message = "#";
+        message.append(std::to_string(e.id)).append(" ").append(e.name).append(": ").append(e.outcome);
+        err->PutUnicodeMessage(QENUnicodeString(message.c_str()), 0, e.status == 3 || e.status == 4 ? 1 : 0);
+      }
     }
   }
   EndTimer(kTransferTimer);
 
   StartTimer(kJoinTimer);
-  if (model.contains("join")) {
-    const auto& join = model["join"];
-    if (join.value("joined", 0) > 0) report->PutReport("300", 1, join.value("joined", 0));
-    if (join.value("failed", 0) > 0) report->PutReport("300", 0, join.value("failed", 0));
-    report->SetMessageEchecJoin(QENUnicodeString(join.value("message", std::string()).c_str()));
-  }
+  if (m.joined > 0) report->PutReport("300", 1, m.joined);
+  if (m.joinFailed > 0) report->PutReport("300", 0, m.joinFailed);
+  report->SetMessageEchecJoin(QENUnicodeString(m.joinMessage.c_str()));
   EndTimer(kJoinTimer);
 
-  for (const auto& recovery : model.value("recoveries", nlohmann::json::array()))
-    if (recovery.is_string()) report->PutRattrap(QENUnicodeString(recovery.get<std::string>().c_str()));
+  for (const std::string& recovery : m.recoveries) report->PutRattrap(QENUnicodeString(recovery.c_str()));
   QENListValQENUnicodeString names;
   QENRawCollint counts;
   report->GetNbOfRattrap(names, counts);
@@ -153,7 +211,7 @@ int main(int argc, char** argv)
       report->PutCharMsg(line.c_str());
     }
   }
-  if (model.contains("layers")) report->MessageLayers(model["layers"].get<int>());
+  if (m.hasLayers) report->MessageLayers(m.layers);
 
   report->WriteReport();
   int conversion = -1;
