@@ -139,6 +139,13 @@ TEST(QENMsgTest, BuildMessagePutsParametersByPosition)
   EXPECT_EQ(built.Bytes(), expected);
   EXPECT_EQ(built.GetLengthInChar(), QENUnicodeString(expected.c_str()).GetLengthInChar());
   EXPECT_EQ(QENMsg::BuildMessage(QENUnicodeString("{2}\xC3\xA9"), p, 2).GetLengthInChar(), 3u);  // "b\xC3\xA9" + "\xC3\xA9"
+  // A million placeholders: one linear pass, no stack growing with their number.
+  std::string huge;
+  for (int i = 0; i < 1000000; ++i) huge += "{1}\xC3\xA9";
+  const QENUnicodeString hugeBuilt = QENMsg::BuildMessage(QENUnicodeString(huge.c_str()), p, 1);
+  EXPECT_EQ(hugeBuilt.GetLengthInByte(), 3000000u);
+  EXPECT_EQ(hugeBuilt.GetLengthInChar(), 2000000u);
+  EXPECT_EQ(hugeBuilt.View().substr(0, 6), "A\xC3\xA9" "A\xC3\xA9");
 }
 
 class QENMsgCatalogLoadTest : public ::testing::Test

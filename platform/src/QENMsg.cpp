@@ -39,12 +39,21 @@ QENUnicodeString QENMsg::BuildMessage(const QENUnicodeString& text, const QENUni
   if (nslots == 0) return text;
 
   if (more) {
-    // More placeholders than one pass holds: the rest of the text is built on its own.
-    const std::size_t cut = slots[63].charIndex + 3;
-    QENUnicodeString head = text.SubString(0, cut);
-    for (int k = nslots - 1; k >= 0; --k) head.ReplaceSubString(slots[k].charIndex, 3, parameters[slots[k].parameter]);
-    head.Append(BuildMessage(text.SubString(cut, text.GetLengthInChar() - cut), parameters, count));
-    return head;
+    // More placeholders than one pass holds: one linear pass over the bytes instead (the texts are
+    // valid UTF-8, so the joined bytes are too).
+    std::string joined;
+    joined.reserve(in.size());
+    std::size_t copied = 0;
+    for (std::size_t i = in.find('{'); i != std::string::npos; i = in.find('{', i + 1)) {
+      if (i + 2 >= in.size()) break;
+      if (in[i + 2] != '}' || in[i + 1] < '1' || in[i + 1] > '9' || in[i + 1] - '0' > count) continue;
+      joined.append(in, copied, i - copied);
+      joined += parameters[in[i + 1] - '1'].Bytes();
+      copied = i + 3;
+      i += 2;
+    }
+    joined.append(in, copied, std::string::npos);
+    return QENUnicodeString(std::string_view(joined));
   }
 
   // Replaced from the last to the first, so that earlier character positions stay valid; the
