@@ -98,6 +98,13 @@ TEST(QENTimeTest, SpansAndArithmetic)
   u += QENTimeSpan(1, 0, 0, 0);
   u -= QENTimeSpan(0, 24, 0, 0);
   EXPECT_EQ(u, t);
+  // Differences beyond what an int holds in seconds (about 68 years), both ways.
+  QENTime early, late;
+  ASSERT_EQ(early.SetDateTime(1, 1, 1, 0, 0, 0), 1);
+  ASSERT_EQ(late.SetDateTime(9999, 12, 31, 23, 59, 59), 1);
+  EXPECT_EQ((late - early).GetTotalSeconds(), late.GetSecondsSinceEpoch() - early.GetSecondsSinceEpoch());
+  EXPECT_EQ((early - late).GetTotalSeconds(), early.GetSecondsSinceEpoch() - late.GetSecondsSinceEpoch());
+  EXPECT_EQ(early + (late - early), late);
 }
 
 TEST(QENTimeTest, CurrentTimeIsTheSystemsUniversalTime)

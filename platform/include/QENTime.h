@@ -41,7 +41,11 @@ public:
   QENTime& operator+=(const QENTimeSpan& s) noexcept { _seconds += s.GetTotalSeconds(); return *this; }
   QENTime operator-(const QENTimeSpan& s) const noexcept { QENTime t(*this); t -= s; return t; }
   QENTime operator+(const QENTimeSpan& s) const noexcept { QENTime t(*this); t += s; return t; }
-  QENTimeSpan operator-(const QENTime& o) const noexcept { return QENTimeSpan(0, 0, 0, static_cast<int>(_seconds - o._seconds)); }
+  QENTimeSpan operator-(const QENTime& o) const noexcept
+  {
+    const long long d = _seconds - o._seconds;  // whole days apart so that spans beyond 68 years stay exact
+    return QENTimeSpan(d / 86400, 0, 0, static_cast<int>(d % 86400));
+  }
   bool operator==(const QENTime& o) const noexcept { return _seconds == o._seconds; }
   bool operator<(const QENTime& o) const noexcept { return _seconds < o._seconds; }
 
