@@ -431,6 +431,35 @@ TEST_F(QENReportTest, LayersLineAndJoinWithoutFailure)
   EXPECT_EQ(r.GetEntityClasses(), 0) << "the join record is removed by the summary";
 }
 
+// Statistics on: the tool level decides the header's level line and the CPU line; the statistics
+// section follows the time line whenever statistics are on.
+TEST_F(QENReportTest, StatisticsToolLevelLinesAndSection)
+{
+  struct Case { const char* stats; const char* ktf; bool levelLines; };
+  const Case cases[] = {{nullptr, "3", true}, {"1", nullptr, false}, {"1", "0", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stats ? c.stats : "-") + " / " + (c.ktf ? c.ktf : "-"));
+    ScopedEnv stats("QENDXStats", c.stats ? std::optional<std::string>(c.stats) : std::nullopt);
+    ScopedEnv ktf("QENDXKTFTools", c.ktf ? std::optional<std::string>(c.ktf) : std::nullopt);
+    QENReport r;
+    ASSERT_NE(r.GetStats(), nullptr);
+    r.InitReport(Base("stats"), "/data/s.stp", "/out/s.QENPart");
+    r.PutReport("T", 1, 1);
+    r.WriteReport();
+    const std::string text = Contents(r);
+    const std::string header = "\nOutput file: /out/s.QENPart\n";
+    EXPECT_NE(text.find(header + (c.levelLines ? "KTFToolsDumpLevel: 3\n\n" : "\n")), std::string::npos) << text;
+    EXPECT_EQ(text.find("Fwk: "), std::string::npos);
+    const std::size_t cpu = text.find("\n====================================================== \n\n CPU time in seconds : ");
+    const std::size_t time = text.find("\n Elapsed time in seconds : ");
+    const std::size_t section = text.find("Cumulative CPU Elapsed Time Logs");
+    EXPECT_EQ(cpu != std::string::npos, c.levelLines) << text;
+    ASSERT_NE(time, std::string::npos) << text;
+    ASSERT_NE(section, std::string::npos) << text;
+    EXPECT_LT(time, section);
+  }
+}
+
 // ---- a missing catalog ------------------------------------------------------------------------
 
 TEST_F(QENReportTest, MissingCatalogOpensNothingAndRecordsNothing)
