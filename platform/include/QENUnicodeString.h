@@ -32,9 +32,22 @@ public:
   QENUnicodeString(const QENUnicodeChar& c, std::size_t count);       // c repeated count times
   QENUnicodeString(const QENUnicodeString& s, std::size_t count);     // s repeated count times
   QENUnicodeString(const QENUnicodeString&) = default;
-  QENUnicodeString(QENUnicodeString&& o) noexcept;
+  QENUnicodeString(QENUnicodeString&& o) noexcept : _bytes(std::move(o._bytes)), _nchars(o._nchars)
+  {
+    o._bytes.clear();
+    o._nchars = 0;
+  }
   QENUnicodeString& operator=(const QENUnicodeString&) = default;
-  QENUnicodeString& operator=(QENUnicodeString&& o) noexcept;
+  QENUnicodeString& operator=(QENUnicodeString&& o) noexcept
+  {
+    if (this != &o) {
+      _bytes.swap(o._bytes);
+      _nchars = o._nchars;
+      o._bytes.clear();
+      o._nchars = 0;
+    }
+    return *this;
+  }
   QENUnicodeString& operator=(const char* utf8);
   ~QENUnicodeString() = default;
 

@@ -10,11 +10,17 @@
 
 namespace {
 
-bool IsAllASCII(const char* d, std::size_t n) noexcept
+// Length of the leading ASCII run, eight bytes at a time.
+std::size_t ASCIIPrefix(const char* d, std::size_t n) noexcept
 {
-  for (std::size_t i = 0; i < n; ++i)
-    if (static_cast<unsigned char>(d[i]) >= 0x80) return false;
-  return true;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, d + i, 8);
+    if (w & 0x8080808080808080ull) break;
+  }
+  while (i < n && static_cast<unsigned char>(d[i]) < 0x80) ++i;
+  return i;
 }
 
 char32_t LowerOf(char32_t c) noexcept
@@ -110,24 +116,6 @@ QENUnicodeString::QENUnicodeString(const QENUnicodeString& s, std::size_t count)
   _nchars = s._nchars * count;
 }
 
-QENUnicodeString::QENUnicodeString(QENUnicodeString&& o) noexcept
-    : _bytes(std::move(o._bytes)), _nchars(o._nchars)
-{
-  o._bytes.clear();
-  o._nchars = 0;
-}
-
-QENUnicodeString& QENUnicodeString::operator=(QENUnicodeString&& o) noexcept
-{
-  if (this != &o) {
-    _bytes = std::move(o._bytes);
-    _nchars = o._nchars;
-    o._bytes.clear();
-    o._nchars = 0;
-  }
-  return *this;
-}
-
 QENUnicodeString& QENUnicodeString::operator=(const char* utf8)
 {
   Clear();
@@ -137,16 +125,37 @@ QENUnicodeString& QENUnicodeString::operator=(const char* utf8)
 
 void QENUnicodeString::Assign(const char* data, std::size_t n)
 {
-  if (IsAllASCII(data, n)) {
+  // Fast path: well-formed text is kept as it is; only the characters are counted.
+  const auto* d = reinterpret_cast<const unsigned char*>(data);
+  std::size_t i = ASCIIPrefix(data, n);
+  std::size_t count = i;
+  while (i < n) {
+    const unsigned char c = d[i];
+    if (c < 0x80) {
+      ++i;
+      ++count;
+      continue;
+    }
+    if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (d[i + 1] & 0xC0) == 0x80) {  // two-byte form
+      i += 2;
+      ++count;
+      continue;
+    }
+    std::size_t len;
+    if (qen::utf8::Decode(d, n, i, len) == qen::utf8::kReplacement && len == 1) break;  // ill-formed
+    i += len;
+    ++count;
+  }
+  if (i == n) {
     _bytes.assign(data, n);
-    _nchars = n;
+    _nchars = count;
     return;
   }
+  // Slow path from the first ill-formed byte: each undecodable byte becomes U+FFFD.
   std::string out;
-  out.reserve(n);
-  const auto* d = reinterpret_cast<const unsigned char*>(data);
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < n;) {
+  out.reserve(n + 16);
+  out.assign(data, i);
+  for (; i < n;) {
     std::size_t len;
     const char32_t c = qen::utf8::Decode(d, n, i, len);
     if (len > 1 || c < 0x80) out.append(data + i, len);
