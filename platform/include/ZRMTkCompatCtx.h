@@ -51,5 +51,6 @@ private:
   int _line;
 };
 
-// Runs step (a callable) guarded at the point of use; gives step's result.
-#define QEN_GUARD(step) (ZRMTkCompatCtx(__FILE__, __LINE__).Run(step))
+// Runs step (a callable) guarded at the point of use; gives step's result. Variadic so that a
+// lambda with commas outside parentheses ([a, b] { ... }) passes as one argument.
+#define QEN_GUARD(...) (ZRMTkCompatCtx(__FILE__, __LINE__).Run(__VA_ARGS__))
