@@ -150,14 +150,19 @@ QENUnicodeString BaseName(const QENUnicodeString& name, bool stpZ)
   return name.SubString(start, end - start);
 }
 
-// The log directory, created with its parents when missing.
+// The log directory as a path join gives it (ending in "/"), created with its parents when
+// missing. The join's form is the one checked and created, so that the directory made is the one
+// the files go to even when the value holds a backslash (which the join turns into "/").
 QENUnicodeString LogDirectory()
 {
   const char* dir = QENGetEnv("VOVEZOZ_LOG_DIR");
   if (!dir || !*dir) dir = QENGetEnv("QENReport");
   if (!dir || !*dir) dir = ".";
-  if (_QENFileAccess(dir, QEN_F_OK) != 0) QENCreateDirectoryR(dir);
-  return QENUnicodeString(dir);
+  QENDXUnicodeString joined{QENUnicodeString(dir)};
+  joined /= QENDXUnicodeString("");
+  const QENUnicodeString path = joined.AsQENUnicodeString();
+  if (_QENFileAccess(path.ConvertToChar(), QEN_F_OK) != 0) QENCreateDirectoryR(path.ConvertToChar());
+  return path;
 }
 
 // log directory + "/" + base name. The directory is joined as a path; the base name is appended as
@@ -165,9 +170,7 @@ QENUnicodeString LogDirectory()
 // out of the log directory (the file name is made valid by InitReport and InitErr).
 QENUnicodeString BasePath(const QENUnicodeString& baseName)
 {
-  QENDXUnicodeString dir(LogDirectory());
-  dir /= QENDXUnicodeString("");
-  QENUnicodeString path = dir.AsQENUnicodeString();
+  QENUnicodeString path = LogDirectory();
   path += baseName;
   return path;
 }

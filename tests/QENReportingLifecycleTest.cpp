@@ -167,6 +167,15 @@ TEST_F(QENReportingLifecycleTest, LogDirectoryFallsBackToQENReportThenTheCurrent
   EXPECT_EQ(std::string(pathOut), "./model");
   EXPECT_TRUE(fs::exists(D("cwd/model.rpt")));
   EXPECT_TRUE(fs::exists(D("cwd/model.err")));
+
+  // A backslash in the value becomes "/" in the join: that is the directory made and used.
+  ::setenv("VOVEZOZ_LOG_DIR", D("back\\slash").c_str(), 1);
+  ASSERT_EQ(QENDXInitializeReportAndErr("/data/model.stp", "", pathOut), 1);
+  EXPECT_EQ(std::string(pathOut), D("back/slash/model"));
+  EXPECT_TRUE(StaticReport()->IsOpen());
+  EXPECT_TRUE(GetExchangeErr()->IsOpen());
+  CloseReporting();
+  EXPECT_TRUE(fs::exists(D("back/slash/model.rpt")));
 }
 
 TEST_F(QENReportingLifecycleTest, SecondOpeningNeitherTruncatesNorReopens)
