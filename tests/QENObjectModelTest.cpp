@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-int g_alive = 0;
+std::atomic<int> g_alive{0};  // objects made from several threads in the registry test
 
 class ITestShape : public virtual QENBaseUnknown
 {
@@ -242,6 +243,30 @@ TEST(QENComponentRegistryTest, InstantiatesRegisteredComponentsOnly)
   EXPECT_EQ(QENUnregisterComponent("TestSquareComponent"), 1);
   EXPECT_EQ(QENUnregisterComponent("TestNullComponent"), 1);
   EXPECT_EQ(QENInstantiateComponent("TestSquareComponent", ITestNamed::InterfaceId(), &out), QEN_E_NOCOMPONENT);
+}
+
+TEST(QENComponentRegistryTest, RegistrationAndInstantiationFromSeveralThreads)
+{
+  const int before = g_alive;
+  ASSERT_EQ(QENRegisterComponent("TestSharedComponent", &TestSquare::CreateItself), 1);
+  std::atomic<int> made{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&made, t] {
+      const std::string own = "TestOwnComponent" + std::to_string(t);
+      for (int i = 0; i < 500; ++i) {
+        QENRegisterComponent(own.c_str(), &TestSquare::CreateItself);
+        if (t == 0) QENRegisterComponent("TestSharedComponent", &TestSquare::CreateItself);  // replaced while others read
+        ITestNamed_var named;
+        if (QENInstantiateComponent("TestSharedComponent", named) == S_OK && named) ++made;
+        if (QENInstantiateComponent(own.c_str(), named) == S_OK && named) ++made;
+        QENUnregisterComponent(own.c_str());
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(made.load(), 4 * 500 * 2);
+  EXPECT_EQ(QENUnregisterComponent("TestSharedComponent"), 1);
+  EXPECT_EQ(g_alive, before);
 }
 
 TEST(QENTieTest, AdapterServesTheInterfaceForTheImplementation)
