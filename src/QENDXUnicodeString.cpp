@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 #include "QENToken.h"
@@ -524,6 +525,8 @@ std::vector<char> QENDXUnicodeString::ByteArrayToHex(const char* data, std::size
   std::vector<char> out;
   if (!data) return out;
   if (n == 0) n = std::strlen(data);
+  // 2n + 1 would wrap around for the largest counts and leave a buffer too small for the digits.
+  if (n > (out.max_size() - 1) / 2) throw std::length_error("QENDXUnicodeString::ByteArrayToHex");
   out.resize(2 * n + 1);
   char* o = out.data();
   for (std::size_t k = 0; k < n; ++k) {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -510,6 +511,9 @@ TEST(QENDXUnicodeStringEncoding, HexadecimalTable)
   EXPECT_EQ(std::string(hex.data()), "000fff");
   EXPECT_EQ(hex.size(), 7u);
   EXPECT_EQ(DX::ByteArrayToHex("", 0), std::vector<char>{'\0'});
+  // A count whose 2n + 1 digits cannot be held raises the length error before reading anything.
+  EXPECT_THROW(DX::ByteArrayToHex("ab", SIZE_MAX / 2 + 1), std::length_error);
+  EXPECT_THROW(DX::ByteArrayToHex("ab", SIZE_MAX), std::length_error);
 
   const std::vector<char> own = DX(Cat({"Hi", kE}).c_str()).ToHexadecimal();
   EXPECT_EQ(std::string(own.data()), "4869c3a9");
