@@ -220,16 +220,16 @@ private:
   // The catalog "Report" as loaded by this report, and the detail-line texts taken from it once.
   QENMsgCatalog _Catalog;
   DetailTexts* _DetailTexts = nullptr;
-  // First record of each type, for PutReport; rebuilt when the list changed size behind it. The
+  // Position of the first record of each type, for PutReport; rebuilt when the list changed behind it. The
   // hasher is a type of our own so that lookups hash even in small tables (libstdc++ scans small
   // tables whose hasher it does not know to be fast, comparing every key).
   struct TypeHash
   {
     std::size_t operator()(const std::string& s) const noexcept;
   };
-  std::unordered_map<std::string, QENReportByType*, TypeHash> _Index;
+  std::unordered_map<std::string, int, TypeHash> _Index;  // type -> position in the list
   int _IndexedSize = 0;
-  QENReportByType* _LastRecord = nullptr;  // the record of the previous count
+  int _LastPosition = 0;  // position of the record of the previous count (0: none)
   std::string _DetailText;                 // the two parts of a detail line, written at once
 
   static std::int32_t _ConversionStatus;

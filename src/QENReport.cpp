@@ -164,7 +164,7 @@ QENReport::~QENReport()
     _ListOfReportByType = nullptr;
   }
   _Index.clear();
-  _LastRecord = nullptr;
+  _LastPosition = 0;
   _MessageEchecJoin.Clear();
   _Encoding.Clear();
   delete _Stats;
@@ -356,13 +356,13 @@ std::size_t QENReport::TypeHash::operator()(const std::string& s) const noexcept
 
 void QENReport::RebuildIndex()
 {
-  _LastRecord = nullptr;
+  _LastPosition = 0;
   _Index.clear();
   _IndexedSize = 0;
   if (!_ListOfReportByType) return;
   for (int i = 1; i <= _ListOfReportByType->Size(); ++i) {
-    QENReportByType* r = (*_ListOfReportByType)[i];
-    if (r) _Index.emplace(r->GetTyp().Bytes(), r);
+    const QENReportByType* r = (*_ListOfReportByType)[i];
+    if (r) _Index.emplace(r->GetTyp().Bytes(), i);
   }
   _IndexedSize = _ListOfReportByType->Size();
 }
@@ -370,12 +370,27 @@ void QENReport::RebuildIndex()
 QENReportByType* QENReport::FindRecord(const QENUnicodeString& type)
 {
   if (!_ListOfReportByType) return nullptr;
-  if (_IndexedSize != _ListOfReportByType->Size()) RebuildIndex();
-  if (_LastRecord && _LastRecord->GetTyp() == type) return _LastRecord;
-  const auto it = _Index.find(type.Bytes());
+  QENListPtrQENReportByType& list = *_ListOfReportByType;
+  if (_IndexedSize != list.Size()) RebuildIndex();
+  // The index keeps positions, and every hit is checked against the live list, so a list sorted or
+  // edited through GetListOfReportByType is never read through a stale pointer.
+  const auto at = [&](int position) -> QENReportByType* {
+    if (position < 1 || position > list.Size()) return nullptr;
+    QENReportByType* r = list[position];
+    return r && r->GetTyp() == type ? r : nullptr;
+  };
+  if (QENReportByType* r = at(_LastPosition)) return r;
+  auto it = _Index.find(type.Bytes());
   if (it == _Index.end()) return nullptr;
-  _LastRecord = it->second;
-  return it->second;
+  if (QENReportByType* r = at(it->second)) {
+    _LastPosition = it->second;
+    return r;
+  }
+  RebuildIndex();  // reordered or edited behind the index
+  it = _Index.find(type.Bytes());
+  if (it == _Index.end()) return nullptr;
+  _LastPosition = it->second;
+  return list[it->second];
 }
 
 const QENReportByType* QENReport::FindRecord(const QENUnicodeString& type) const
@@ -397,7 +412,7 @@ void QENReport::RecordCount(const QENUnicodeString& type, std::int32_t status, s
     r->SetTyp(type);
     _ListOfReportByType->Append(r);
     if (_IndexedSize == _ListOfReportByType->Size() - 1) {
-      _Index.emplace(type.Bytes(), r);
+      _Index.emplace(type.Bytes(), _ListOfReportByType->Size());
       _IndexedSize = _ListOfReportByType->Size();
     }
   }

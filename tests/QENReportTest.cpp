@@ -240,6 +240,36 @@ TEST_F(QENReportTest, TypeCompareAndTheRecordList)
   EXPECT_EQ(list.Size(), 2);
 }
 
+// A caller may sort or edit the record list through GetListOfReportByType; counting afterwards must
+// find the live record (or make a new one), never a record the caller deleted.
+TEST_F(QENReportTest, CountingFollowsAListEditedByTheCaller)
+{
+  QENReport r;
+  r.PutReport("B", 1, 1);
+  r.PutReport("A", 1, 2);
+  r.PutReport("C", 1, 3);
+  QENListPtrQENReportByType* list = r.GetListOfReportByType();
+  ASSERT_NE(list, nullptr);
+
+  r.SortReport();
+  r.PutReport("B", 1, 10);
+  EXPECT_EQ(r.GetReport("B", 1), 11) << "after a sort";
+
+  QENReportByType* a = (*list)[1];
+  ASSERT_EQ(a->GetTyp(), QENUnicodeString("A"));
+  list->RemoveValue(a);
+  delete a;
+  auto* d = new QENReportByType();
+  d->SetTyp("D");
+  list->Append(d);  // same size as before: the index cannot tell from the size alone
+  r.PutReport("A", 1, 5);
+  r.PutReport("D", 1, 7);
+  EXPECT_EQ(r.GetReport("A", 1), 5) << "a deleted record is not counted into";
+  EXPECT_EQ(r.GetReport("D", 1), 7);
+  EXPECT_EQ(r.GetReport("C", 1), 3);
+  EXPECT_EQ(r.GetEntityClasses(), 4);
+}
+
 TEST_F(QENReportTest, RecoveryNamesAreCounted)
 {
   QENReport r;
