@@ -279,7 +279,7 @@ void QENSplitPath(const QENUnicodeString& path, QENUnicodeString& directory, QEN
     return;
   }
   std::string dir = p.substr(0, slash);
-  if (dir.empty()) dir = "/";
+  if (dir.empty()) dir.push_back('/');  // the root (push_back: GCC 12 warns falsely on = "/")
   const std::string file = p.substr(slash + 1);
   directory = QENUnicodeString(std::string_view(dir));
   name = QENUnicodeString(std::string_view(file));
