@@ -622,6 +622,8 @@ TEST(QENDXUnicodeStringProxy, AssignmentRebindsOrStores)
   EXPECT_EQ(p.GetIndex(), 1u);
   EXPECT_EQ(p.GetChar(), QENUnicodeChar('y'));
 
+  s[0] = t[1];  // rebinds the temporary proxy s[0]: the string is left alone
+  EXPECT_EQ(Str(s), "abc");
   s[0] = t[1].GetChar();  // stores the character
   EXPECT_EQ(Str(s), "ybc");
   s[1] = 'Q';
