@@ -347,4 +347,36 @@ TEST(QENDXEnvironmentVariableConcurrent, GetSetForgetFromManyThreads)
   EXPECT_EQ(std::getenv(shared.ConvertToChar()), nullptr);
 }
 
+// Readers that keep looking up one variable (the per-thread fast path) while another thread writes
+// and forgets it: a reader never sees a value older than the last write finished before its lookup.
+TEST(QENDXEnvironmentVariableConcurrent, ReadersSeeEveryFinishedWrite)
+{
+  constexpr int kReaders = 4;
+  constexpr int kWrites = 3000;
+  const QENDXUnicodeString name("QENDXEnvTest_Concurrent_fresh");
+  ASSERT_TRUE(QENDXEnvironmentVariable::SetValue(name, 0));
+  std::atomic<int> written{0};
+  std::atomic<bool> done{false};
+  std::atomic<int> stale{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < kReaders; ++t) {
+    readers.emplace_back([&] {
+      while (!done.load(std::memory_order_acquire)) {
+        const int floor = written.load(std::memory_order_acquire);
+        int value = -1;
+        if (!QENDXEnvironmentVariable::GetValue(name, value) || value < floor) ++stale;
+      }
+    });
+  }
+  for (int r = 1; r <= kWrites; ++r) {
+    EXPECT_TRUE(QENDXEnvironmentVariable::SetValue(name, r));
+    written.store(r, std::memory_order_release);
+    if (r % 5 == 0) QENDXEnvironmentVariable::ForgetAbout(name);
+  }
+  done.store(true, std::memory_order_release);
+  for (auto& th : readers) th.join();
+  EXPECT_EQ(stale.load(), 0);
+  QENDXEnvironmentVariable::UnsetValue(name);
+}
+
 }  // namespace
