@@ -113,8 +113,9 @@ public:
   // with dir the value of QENTemp (through QENDXEnvironmentVariable) when set, else the platform's
   // temporary directory; ext is extension, or the model's own when extension is empty or " ";
   // <n> is empty, then 0 to 14 while the candidates exist. S_OK with out set; E_FAIL when all 16
-  // candidates exist, when the directory is empty or when QENTemp names something that is not a
-  // directory (out unchanged); a failure of SplitFilePath as it is. Creates nothing.
+  // candidates exist or when the directory is empty (out unchanged); a failure of SplitFilePath as
+  // it is. The directory is not checked (a QENTemp naming a file gives a name below it, which
+  // cannot be created). Creates nothing.
   static HRESULT NewTemporaryFile(const QENUnicodeString& model, QENUnicodeString& out,
                                   const QENUnicodeString& extension);
   // Local time as "year-month-day-hour-minute-second", decimal without leading zeros

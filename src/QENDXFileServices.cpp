@@ -513,12 +513,8 @@ HRESULT QENDXFileServices::NewTemporaryFile(const QENUnicodeString& model, QENUn
   QENDXUnicodeString fromEnv;
   QENUnicodeString dir;
   if (QENDXEnvironmentVariable::GetValue(QENDXUnicodeString("QENTemp"), fromEnv)) {
+    // Taken as it is: whether the directory exists or can be written is the creator's concern.
     dir = fromEnv.AsQENUnicodeString();
-    // A QENTemp naming a file can hold no temporary file: refuse rather than hand out a name that
-    // cannot be created.
-    std::error_code ec;
-    const auto st = std::filesystem::status(std::filesystem::path(dir.Bytes()), ec);
-    if (!ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st)) return E_FAIL;
   } else if (FAILED(QENGetTempDirectory(dir))) {
     return E_FAIL;
   }

@@ -554,13 +554,25 @@ TEST_F(QENDXFileServicesTempFile, UnsetQENTempUsesThePlatformTemporaryDirectory)
   EXPECT_EQ(S(out).rfind(_dir.str() + "/model_", 0), 0u) << S(out);
 }
 
-TEST_F(QENDXFileServicesTempFile, QENTempNamingAFileFails)
+TEST_F(QENDXFileServicesTempFile, QENTempIsTakenAsItIs)
 {
+  // A file: no candidate below it exists, so the first one is handed out; the file is untouched.
   Touch(_dir / "plain");
-  ScopedEnv env("QENTemp", (_dir / "plain").c_str());
-  QENUnicodeString out("keep");
-  EXPECT_EQ(QENDXFileServices::NewTemporaryFile(U("model.stp"), out, U("")), E_FAIL);
-  EXPECT_EQ(S(out), "keep");
+  const auto before = Listing(_dir.path());
+  {
+    ScopedEnv env("QENTemp", (_dir / "plain").c_str());
+    QENUnicodeString out("keep");
+    EXPECT_EQ(QENDXFileServices::NewTemporaryFile(U("model.stp"), out, U("")), S_OK);
+    EXPECT_EQ(S(out).rfind(_dir / "plain/model_", 0), 0u) << S(out);
+  }
+  // A directory that does not exist: the name is built in it, nothing is created.
+  {
+    ScopedEnv env("QENTemp", (_dir / "missing/").c_str());
+    QENUnicodeString out;
+    EXPECT_EQ(QENDXFileServices::NewTemporaryFile(U("model.stp"), out, U("x")), S_OK);
+    EXPECT_EQ(S(out).rfind(_dir / "missing/model_", 0), 0u) << S(out);
+  }
+  EXPECT_EQ(Listing(_dir.path()), before);
   EXPECT_EQ(fs::file_size(_dir / "plain"), 1u);
 }
 
