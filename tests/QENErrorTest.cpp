@@ -133,7 +133,8 @@ TEST(QENErrorTest, GuardGivesEveryEscapingErrorAFileAndLine)
   }
   // A step that succeeds gives its result.
   EXPECT_EQ(QEN_GUARD([] { return 5; }), 5);
-  const int a = 2, b = 3;
+  // Commas in the step (the capture list, a declaration) are fine: the guard takes it whole.
+  int a = 2, b = 3;
   EXPECT_EQ(QEN_GUARD([a, b] { int sum = a, unused = 0; return sum + b + unused; }), 5);
   const ZRMTkCompatCtx ctx("here.cpp", 12);
   EXPECT_STREQ(ctx.GetFile(), "here.cpp");
