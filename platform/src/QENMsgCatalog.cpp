@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <dlfcn.h>
+
 #include "QENMsg.h"
 #include "QENMsgCatalogParser.h"
 
@@ -56,29 +58,56 @@ Cache& TheCache()
   return *c;
 }
 
-// The directories searched, in order: QENMsgCatalogPath, then the installed directory.
+// The installed catalog directories, ":"-separated: the one beside this library
+// (<libdir>/../share/KorvaneServices/catalogs, so that an installation moved or made with
+// `cmake --install --prefix` finds its catalogs), then the one the build was configured for.
+const std::string& InstalledDirectories()
+{
+  static const std::string dirs = [] {
+    std::string result;
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&InstalledDirectories), &info) && info.dli_fname) {
+      std::string lib = info.dli_fname;
+      const std::size_t slash = lib.rfind('/');
+      if (slash != std::string::npos) {
+        result = lib.substr(0, slash) + "/../share/KorvaneServices/catalogs";
+        if (result.find(':') != std::string::npos) result.clear();  // would split wrongly
+      }
+    }
+    const std::string configured = KORVANE_CATALOG_DIR;
+    if (!configured.empty()) result += (result.empty() ? "" : ":") + configured;
+    return result;
+  }();
+  return dirs;
+}
+
+// The directories searched, in order: QENMsgCatalogPath, then the installed directories.
 std::string CurrentSearchPath()
 {
   std::string path;
   if (const char* env = std::getenv("QENMsgCatalogPath")) path = env;
   path += '\n';  // cannot occur in either part: keeps the two parts apart in the cache's memory
-  path += KORVANE_CATALOG_DIR;
+  path += InstalledDirectories();
   return path;
+}
+
+void SplitDirectories(const std::string& list, std::vector<std::string>& dirs)
+{
+  std::size_t from = 0;
+  while (from <= list.size()) {
+    std::size_t colon = list.find(':', from);
+    if (colon == std::string::npos) colon = list.size();
+    if (colon > from) dirs.push_back(list.substr(from, colon - from));
+    from = colon + 1;
+  }
 }
 
 std::vector<std::string> Directories(const std::string& searchPath)
 {
   std::vector<std::string> dirs;
   const std::size_t nl = searchPath.find('\n');
-  const std::string env = searchPath.substr(0, nl);
-  std::size_t from = 0;
-  while (from <= env.size()) {
-    std::size_t colon = env.find(':', from);
-    if (colon == std::string::npos) colon = env.size();
-    if (colon > from) dirs.push_back(env.substr(from, colon - from));
-    from = colon + 1;
-  }
-  if (nl != std::string::npos && nl + 1 < searchPath.size()) dirs.push_back(searchPath.substr(nl + 1));
+  SplitDirectories(searchPath.substr(0, nl), dirs);
+  if (nl != std::string::npos) SplitDirectories(searchPath.substr(nl + 1), dirs);
   return dirs;
 }
 

@@ -1,11 +1,14 @@
 // Smallest translator-side use of the installed library: builds strings, compares them, finds one
-// in a 1-based list, and reads the library's own string type and its load-time constants.
+// in a 1-based list, reads the library's own string type and its load-time constants, and loads
+// an installed message catalog.
 // Prints OK and exits 0 when the installed headers and library agree.
 #include "QENCollections.h"
 #include "QENDXUnicodeString.h"
+#include "QENMsgCatalog.h"
 #include "QENUnicodeString.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 int main()
@@ -40,6 +43,12 @@ int main()
 #ifdef KORVANE_INSTALLED_CATALOG_DIR
   check(std::filesystem::is_directory(KORVANE_INSTALLED_CATALOG_DIR), "installed catalog directory");
 #endif
+
+  // The installation finds its own catalogs, wherever its prefix is, with no search path set.
+  ::unsetenv("QENMsgCatalogPath");
+  QENMsgCatalog catalog;
+  check(catalog.LoadMsgCatalog("Report") == 1, "the installed Report catalog loads");
+  check(!catalog.GetCatalogMsg("QENReport.Msg.Summary").IsEmpty(), "a Report text is found");
 
   if (failures) return 1;
   std::puts("OK");
