@@ -95,7 +95,7 @@ public:
   // ---- construction and assignment ----
   QENDXUnicodeString() = default;
   QENDXUnicodeString(const QENDXUnicodeString& o) = default;
-  QENDXUnicodeString(QENDXUnicodeString&& o) noexcept;
+  QENDXUnicodeString(QENDXUnicodeString&& o) noexcept { VRM::Move(std::move(o._string), _string); }
   QENDXUnicodeString(const QENUnicodeString& s);
   QENDXUnicodeString(QENUnicodeString&& s) noexcept;
   QENDXUnicodeString(const QENString& s);  // 8-bit (UTF-8) to Unicode
@@ -108,7 +108,13 @@ public:
   virtual ~QENDXUnicodeString();
 
   QENDXUnicodeString& operator=(const QENDXUnicodeString& o);
-  QENDXUnicodeString& operator=(QENDXUnicodeString&& o) noexcept;
+  QENDXUnicodeString& operator=(QENDXUnicodeString&& o) noexcept
+  {
+    if (this != &o) VRM::Move(std::move(o._string), _string);
+    return *this;
+  }
+  // Exchanges the wrapped strings (sorting swaps without building temporaries).
+  friend void swap(QENDXUnicodeString& a, QENDXUnicodeString& b) noexcept { a._string.Swap(b._string); }
   QENDXUnicodeString& operator=(const QENUnicodeString& s);
   QENDXUnicodeString& operator=(QENUnicodeString&& s) noexcept;
   QENDXUnicodeString& operator=(const QENString& s);

@@ -178,7 +178,6 @@ QENUnicodeChar QENDXUnicodeChar::GetChar() const noexcept
 
 // ---- construction and assignment ----
 
-QENDXUnicodeString::QENDXUnicodeString(QENDXUnicodeString&& o) noexcept { VRM::Move(std::move(o._string), _string); }
 QENDXUnicodeString::QENDXUnicodeString(const QENUnicodeString& s) : _string(s) {}
 QENDXUnicodeString::QENDXUnicodeString(QENUnicodeString&& s) noexcept { VRM::Move(std::move(s), _string); }
 QENDXUnicodeString::QENDXUnicodeString(const QENString& s) { VRM::Copy(s, _string); }
@@ -193,12 +192,6 @@ QENDXUnicodeString::~QENDXUnicodeString() = default;
 QENDXUnicodeString& QENDXUnicodeString::operator=(const QENDXUnicodeString& o)
 {
   _string = o._string;
-  return *this;
-}
-
-QENDXUnicodeString& QENDXUnicodeString::operator=(QENDXUnicodeString&& o) noexcept
-{
-  if (this != &o) VRM::Move(std::move(o._string), _string);
   return *this;
 }
 

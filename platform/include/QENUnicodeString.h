@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "KorvaneExport.h"
 #include "QENString.h"
@@ -110,6 +111,11 @@ public:
   QENUnicodeString& operator+=(const char* utf8) { return Append(utf8); }
 
   void Clear() noexcept { _bytes.clear(); _nchars = 0; }
+  void Swap(QENUnicodeString& o) noexcept
+  {
+    _bytes.swap(o._bytes);
+    std::swap(_nchars, o._nchars);
+  }
 
   // Decimal digit test of the platform ("0".."9").
   static bool IsDigit(const QENUnicodeChar& c) noexcept { return c.IsDigit(); }
@@ -128,7 +134,7 @@ namespace VRM {
 KORVANE_API void Copy(const QENString& from, QENUnicodeString& to);
 KORVANE_API void Copy(const QENUnicodeString& from, QENString& to);
 KORVANE_API void Move(QENString&& from, QENUnicodeString& to);
-KORVANE_API void Move(QENUnicodeString&& from, QENUnicodeString& to) noexcept;
+inline void Move(QENUnicodeString&& from, QENUnicodeString& to) noexcept { to = std::move(from); }
 // From UTF-8 code units; n equal to SIZE_MAX means NUL-terminated. Null gives "".
 KORVANE_API QENUnicodeString CUSFrom(const char8_t* data, std::size_t n);
 // The main representation of a string: 1 (8-bit UTF-8) for every string on this host.

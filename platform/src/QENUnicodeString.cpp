@@ -368,7 +368,6 @@ void Move(QENString&& from, QENUnicodeString& to)
   to = QENUnicodeString(from.View());
   from = QENString();
 }
-void Move(QENUnicodeString&& from, QENUnicodeString& to) noexcept { to = std::move(from); }
 QENUnicodeString CUSFrom(const char8_t* data, std::size_t n)
 {
   if (!data) return QENUnicodeString();
