@@ -116,38 +116,10 @@ QENExchangeErr::QENExchangeErr()
   }
 }
 
-QENExchangeErr::QENExchangeErr(const QENExchangeErr& other)
-  : QENBaseUnknown(other),
-    _level(other._level),
-    _descriptor(other._descriptor),
-    _written(other._written),
-    _path(other._path),
-    _messageFlag(other._messageFlag),
-    _initialised(other._initialised),
-    _flush(other._flush),
-    _maxDeviation(other._maxDeviation),
-    _openStatus(other._openStatus),
-    _openFile(other._openFile)
-{
-}
-
-QENExchangeErr& QENExchangeErr::operator=(const QENExchangeErr& other)
-{
-  if (this != &other)
-  {
-    _level = other._level;
-    _descriptor = other._descriptor;
-    _written = other._written;
-    _path = other._path;
-    _messageFlag = other._messageFlag;
-    _initialised = other._initialised;
-    _flush = other._flush;
-    _maxDeviation = other._maxDeviation;
-    _openStatus = other._openStatus;
-    _openFile = other._openFile;  // the file this object shared alone is closed here
-  }
-  return *this;
-}
+// The base's copy gives the copy its own reference count; every field is copied, the shared open
+// file included (assigning over the last holder of a file closes that file).
+QENExchangeErr::QENExchangeErr(const QENExchangeErr&) = default;
+QENExchangeErr& QENExchangeErr::operator=(const QENExchangeErr&) = default;
 
 QENExchangeErr::~QENExchangeErr()
 {
