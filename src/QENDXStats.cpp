@@ -1,7 +1,6 @@
 // Run statistics: step timers, counters and memory slots, and the statistics section of the report.
 #include "QENDXStats.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <climits>
 #include <cstdio>
@@ -98,7 +97,6 @@ void MonitorMark(bool start, const char* prefix, const char* label)
 int ParseLevel(const char* text)
 {
   if (!text) return 0;
-  errno = 0;
   const long long v = std::strtoll(text, nullptr, 10);
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;
@@ -127,7 +125,15 @@ void AppendFormat(std::string& out, const char* format, ...)
   out += big;
 }
 
-void AppendRepeated(std::string& out, char c, std::size_t count) { out.append(count, c); }
+// A section heading: "\n", left hyphens, title, right hyphens, "\n".
+void AppendHeading(std::string& out, std::size_t left, const char* title, std::size_t right)
+{
+  out += '\n';
+  out.append(left, '-');
+  out += title;
+  out.append(right, '-');
+  out += '\n';
+}
 
 bool OutsideSentinelBand(double v) { return v < -100000.1 || v > -99999.9; }
 } // namespace
@@ -151,14 +157,8 @@ QENDXStats::QENDXStats()
 
   _startClock = GetClock();
 
-  char* value = nullptr;
-  if (QENGetEnvValue("QENDXStats", &value) == S_OK && value)
-    _treeMode = value[0] == '2' ? 1 : 0;
-  std::free(value);
-  value = nullptr;
-  if (QENGetEnvValue("QENDXKTFTools", &value) == S_OK && value)
-    _ktfToolsLevel = ParseLevel(value);
-  std::free(value);
+  if (const char* value = QENGetEnv("QENDXStats")) _treeMode = value[0] == '2' ? 1 : 0;
+  _ktfToolsLevel = ParseLevel(QENGetEnv("QENDXKTFTools"));
 
   g_totals.ResetRunTotals();
   QENDXStatsCurrent = this;
@@ -336,11 +336,7 @@ void QENDXStats::SetGlobalCompositesStats(int laminateTables, int plies, int cor
 
 void QENDXStats::AppendSection(std::string& out) const
 {
-  out += '\n';
-  AppendRepeated(out, '-', 56);
-  out += " Cumulative CPU Elapsed Time Logs ";
-  AppendRepeated(out, '-', 59);
-  out += '\n';
+  AppendHeading(out, 56, " Cumulative CPU Elapsed Time Logs ", 59);
 
   std::string text;
   for (int position = 1; position <= _startOrder.Size(); ++position)
@@ -392,15 +388,8 @@ void QENDXStats::AppendSection(std::string& out) const
   for (int i = 0; i < NbCounters; ++i)
   {
     if (!_counterUsed[i]) continue;
-    if (first)
-    {
-      out += '\n';
-      AppendRepeated(out, '-', 65);
-      out += " Important Numbers ";
-      AppendRepeated(out, '-', 65);
-      out += '\n';
-      first = false;
-    }
+    if (first) AppendHeading(out, 65, " Important Numbers ", 65);
+    first = false;
     const QENDXStatsCounterLabel& label = kCounterLabels[i];
     text.assign(label.text);
     switch (label.layout)
@@ -422,15 +411,8 @@ void QENDXStats::AppendSection(std::string& out) const
   for (int i = 0; i < NbMemorySlots; ++i)
   {
     if (!_memoryUsed[i]) continue;
-    if (first)
-    {
-      out += '\n';
-      AppendRepeated(out, '-', 65);
-      out += " Memory Logs ";
-      AppendRepeated(out, '-', 71);
-      out += '\n';
-      first = false;
-    }
+    if (first) AppendHeading(out, 65, " Memory Logs ", 71);
+    first = false;
     text.assign(kMemoryLabels[i]);
     if (text.size() < 47) text.resize(47, ' ');
     text += ": ";
@@ -448,11 +430,7 @@ void QENDXStats::AppendSection(std::string& out) const
 
   if (g_totals.volume >= 0.0)
   {
-    out += '\n';
-    AppendRepeated(out, '-', 61);
-    out += " Mass Properties Logs ";
-    AppendRepeated(out, '-', 66);
-    out += '\n';
+    AppendHeading(out, 61, " Mass Properties Logs ", 66);
     AppendFormat(out, "Total volume of solids                         : %.6e mm3\n", g_totals.volume);
   }
   if (g_totals.area >= 0.0)
