@@ -5,7 +5,6 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,14 +45,6 @@ constexpr const char* kStatusKeys[8] = {
     "QENReport.Msg.OutSize",                 // 5
     "QENReport.Msg.Invalide",                // 6
 };
-
-bool IsSet(const char* name)
-{
-  char* value = nullptr;
-  const bool set = QENGetEnvValue(name, &value) == S_OK;
-  std::free(value);
-  return set;
-}
 
 // The test-tool platform's framework and test names. This host has no such platform, so neither
 // is ever given and their header lines are never written.
@@ -143,7 +134,7 @@ QENReport::QENReport()
   _Line[0] = '\0';
   _RunClock = QENGetProcessClock();
   _RunTimer = QENResetTimes(QEN_NEW_TIMER);
-  if (IsSet("QENDXStats") || IsSet("QENDXKTFTools")) _Stats = new QENDXStats();
+  if (QENGetEnv("QENDXStats") || QENGetEnv("QENDXKTFTools")) _Stats = new QENDXStats();
   _ConversionStatus = -1;
   ResetVPStatuses();
   _FirstProductCheckMsg = 1;
@@ -161,19 +152,9 @@ QENReport::~QENReport()
   if (_ListOfReportByType) {
     for (int i = 1; i <= _ListOfReportByType->Size(); ++i) delete (*_ListOfReportByType)[i];
     delete _ListOfReportByType;
-    _ListOfReportByType = nullptr;
   }
-  _Index.clear();
-  _LastPosition = 0;
-  _MessageEchecJoin.Clear();
-  _Encoding.Clear();
   delete _Stats;
-  _Stats = nullptr;
   delete _DetailTexts;
-  _DetailTexts = nullptr;
-  _Catalog.UnloadMsgCatalog();
-  _RattrapNames.RemoveAll();
-  _RattrapCounts.RemoveAll();
   QENReleaseTimes(_RunTimer);
 }
 
