@@ -14,6 +14,7 @@
 #include "QENDXEnvironmentVariable.h"
 #include "QENDXUnicodeString.h"
 #include "QENFile.h"
+#include "QENUtf8.h"
 #include "QENUuid.h"
 
 QENListValQENUnicodeString QENDXFileServices::_ResolvedValidFileNames;
@@ -25,51 +26,22 @@ namespace {
 
 constexpr char kSeparator = '/';
 
-// Code points of a string (its storage is valid UTF-8; a stray byte reads as U+FFFD).
+// Code points of a string (its storage is valid UTF-8; a stray byte would read as U+FFFD).
 std::u32string ToCodePoints(const QENUnicodeString& s)
 {
   std::u32string cps;
   const auto* d = reinterpret_cast<const unsigned char*>(s.ConvertToChar());
   const std::size_t n = s.GetLengthInByte();
   cps.reserve(s.GetLengthInChar());
-  for (std::size_t i = 0; i < n;) {
-    const unsigned char c = d[i];
-    std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    if (c >= 0x80 && c < 0xC0) len = 1;
-    if (i + len > n) len = n - i;
-    char32_t cp = len == 1 ? (c < 0x80 ? c : 0xFFFD) : (c & (0x7F >> len));
-    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (d[i + k] & 0x3F);
-    cps.push_back(cp);
-    i += len;
-  }
+  for (std::size_t i = 0, len = 0; i < n; i += len) cps.push_back(qen::utf8::Decode(d, n, i, len));
   return cps;
-}
-
-void AppendUTF8(char32_t cp, std::string& out)
-{
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 QENUnicodeString FromCodePoints(const std::u32string& cps)
 {
   std::string bytes;
   bytes.reserve(cps.size());
-  for (char32_t cp : cps) AppendUTF8(cp, bytes);
+  for (char32_t cp : cps) qen::utf8::Encode(cp, bytes);
   return QENUnicodeString(std::string_view(bytes));
 }
 
@@ -563,10 +535,11 @@ HRESULT QENDXFileServices::GetUniqueName(QENUnicodeString& out)
 HRESULT QENDXFileServices::EncodeString(const QENUnicodeString& text, QENUnicodeString& out, const QENUnicodeString& mode)
 {
   if (mode.View() == "UTF-8") {
-    std::u32string bytes;
-    bytes.reserve(text.GetLengthInByte());
-    for (unsigned char b : text.View()) bytes.push_back(b);
-    out = FromCodePoints(bytes);
+    // Each byte becomes the character of the same value.
+    std::string encoded;
+    encoded.reserve(text.GetLengthInByte() * 2);
+    for (unsigned char b : text.View()) qen::utf8::Encode(b, encoded);
+    out = QENUnicodeString(std::string_view(encoded));
     return S_OK;
   }
   if (mode.View() == "DYNAMIC_REARRANGE") {
@@ -589,7 +562,7 @@ HRESULT QENDXFileServices::DecodeString(const QENUnicodeString& text, QENUnicode
     bytes.reserve(text.GetLengthInChar());
     for (char32_t c : ToCodePoints(text)) {
       if (c <= 0xFF) bytes.push_back(static_cast<char>(c));
-      else AppendUTF8(c, bytes);
+      else qen::utf8::Encode(c, bytes);
     }
     out = QENUnicodeString(std::string_view(bytes));
     return S_OK;
