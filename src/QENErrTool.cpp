@@ -3,12 +3,18 @@
 #include "QENErrTool.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 
+#include "QENDXUnicodeString.h"
+#include "QENEnvironment.h"
 #include "QENExchangeErr.h"
+#include "QENFile.h"
 #include "QENMsg.h"
 #include "QENMsgCatalog.h"
+#include "QENReport.h"
 #include "QENTrace.h"
 
 namespace {
@@ -75,7 +81,7 @@ void DeleteInstanceExchangeErr()
 
 QENUnicodeString MyMsgCatalog(const QENString& key, const QENString& catalog)
 {
-  return QENMsg::BuildMessage(CatalogText(key, catalog));
+  return CatalogText(key, catalog);
 }
 
 QENUnicodeString MyMsgParsCatalog(const QENUnicodeString* parameters, const QENString& key, const QENString& catalog)
@@ -112,14 +118,6 @@ void DeleteMotorTrace()
 }
 
 // ---- Report access and the reporting lifecycle ---------------------------------------------------
-
-#include <cstdint>
-#include <cstring>
-
-#include "QENDXUnicodeString.h"
-#include "QENEnvironment.h"
-#include "QENFile.h"
-#include "QENReport.h"
 
 namespace {
 
@@ -224,12 +222,9 @@ int QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeS
 int QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString& output, char* pathOut,
                                 std::size_t pathOutSize)
 {
-  const bool off = NoReportAndErr(g_noReportFirstForm);
-  if (!g_report) {
-    if (off) return 0;
-    if (!GetInstanceReport()) return 0;
-  }
-  if (!g_exchangeErr && !GetInstanceExchangeErr()) return 0;
+  // The variable is read (once) whether or not a report exists.
+  if (NoReportAndErr(g_noReportFirstForm) && !g_report) return 0;
+  if (!GetInstanceReport() || !GetInstanceExchangeErr()) return 0;
 
   const QENUnicodeString baseName = input.IsEmpty() ? BaseName(output, false) : BaseName(input, true);
   const QENUnicodeString basePath = BasePath(baseName);
@@ -259,11 +254,8 @@ HRESULT QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnic
 
 void CloseReporting()
 {
-  if (g_exchangeErr) {
-    g_exchangeErr->CloseErr();
-    DeleteInstanceExchangeErr();
-  }
-  g_exchangeErr = nullptr;
+  if (g_exchangeErr) g_exchangeErr->CloseErr();
+  DeleteInstanceExchangeErr();
   if (!QENGetEnv("QENDXDONOTDELETEREPORT")) DeleteInstanceReport();
   // The memory supervisor is freed here once it exists: QENDXMemoryManagement::FreeDXMemoryManagement.
   DeleteMotorTrace();
