@@ -63,10 +63,21 @@ std::size_t ISqrt(std::size_t n)
   return r;
 }
 
-std::size_t CeilSqrt(std::size_t n)
+// The two sides of the grid that DYNAMIC_REARRANGE uses for n characters: the long side
+// ceil(sqrt(n)), and the short side floor(sqrt(n)), one longer when the grid would be too small.
+// Encoding writes into short x long (rows x columns), decoding into long x short.
+struct GridSides
 {
-  const std::size_t r = ISqrt(n);
-  return r * r == n ? r : r + 1;
+  std::size_t longSide;
+  std::size_t shortSide;
+};
+
+GridSides RearrangeGrid(std::size_t n)
+{
+  const std::size_t root = ISqrt(n);
+  const std::size_t longSide = root * root == n ? root : root + 1;
+  const std::size_t shortSide = root * longSide < n ? root + 1 : root;
+  return {longSide, shortSide};
 }
 
 // Writes cps row by row into a rows x cols grid of blanks and reads it column by column.
@@ -544,11 +555,8 @@ HRESULT QENDXFileServices::EncodeString(const QENUnicodeString& text, QENUnicode
   }
   if (mode.View() == "DYNAMIC_REARRANGE") {
     const std::u32string cps = ToCodePoints(text);
-    const std::size_t n = cps.size();
-    const std::size_t cols = CeilSqrt(n);
-    std::size_t rows = ISqrt(n);
-    if (rows * cols < n) ++rows;
-    out = Transpose(cps, rows, cols);
+    const GridSides grid = RearrangeGrid(cps.size());
+    out = Transpose(cps, grid.shortSide, grid.longSide);
     return S_OK;
   }
   return E_FAIL;
@@ -569,12 +577,10 @@ HRESULT QENDXFileServices::DecodeString(const QENUnicodeString& text, QENUnicode
   }
   if (mode.View() == "DYNAMIC_REARRANGE") {
     const std::u32string cps = ToCodePoints(text);
-    const std::size_t m = cps.size();
-    const std::size_t rows = CeilSqrt(m);
-    std::size_t cols = ISqrt(m);
-    // Only a text that no encoding produced can overflow the grid; widen it rather than lose text.
-    if (rows * cols < m) ++cols;
-    out = Transpose(cps, rows, cols);
+    // The grid grows by a column only for a text that no encoding produced: widened rather than
+    // losing text.
+    const GridSides grid = RearrangeGrid(cps.size());
+    out = Transpose(cps, grid.longSide, grid.shortSide);
     return S_OK;
   }
   return E_FAIL;
