@@ -12,18 +12,8 @@ QENDXSubElementErr::QENDXSubElementErr()
 
 QENDXSubElementErr::~QENDXSubElementErr()
 {
-  if (messages)
-  {
-    messages->RemoveAll();
-    delete messages;
-    messages = nullptr;
-  }
-  if (identifiers)
-  {
-    identifiers->RemoveAll();
-    delete identifiers;
-    identifiers = nullptr;
-  }
+  delete messages;
+  delete identifiers;
 }
 
 void QENDXSubElementErr::AppendMsgErr(QENUnicodeString message)
