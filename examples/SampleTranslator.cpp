@@ -194,8 +194,8 @@ int main(int argc, char** argv)
   EndTimer(kTransferTimer);
 
   StartTimer(kJoinTimer);
-  if (m.joined > 0) report->PutReport("300", 1, m.joined);
-  if (m.joinFailed > 0) report->PutReport("300", 0, m.joinFailed);
+  if (m.joined > 0) report->PutReport(QENReport::JoinType, 1, m.joined);
+  if (m.joinFailed > 0) report->PutReport(QENReport::JoinType, 0, m.joinFailed);
   report->SetMessageEchecJoin(QENUnicodeString(m.joinMessage.c_str()));
   EndTimer(kJoinTimer);
 
