@@ -17,6 +17,7 @@
 #include "QENDXIniFileReader.h"
 #include "QENDXIniFileWriter.h"
 #include "QENDXKeyValueConfigFile.h"
+#include "QENGolden.h"
 
 namespace fs = std::filesystem;
 
@@ -76,32 +77,6 @@ std::string ReadAll(const fs::path& path)
   return s.str();
 }
 
-// Shows both texts line by line, with the first differing line marked.
-std::string Difference(const std::string& expected, const std::string& actual)
-{
-  std::istringstream e(expected), a(actual);
-  std::string el, al, out;
-  bool marked = false;
-  for (int line = 1; e.good() || a.good(); ++line)
-  {
-    const bool he = static_cast<bool>(std::getline(e, el));
-    const bool ha = static_cast<bool>(std::getline(a, al));
-    if (!he && !ha) break;
-    const bool differs = he != ha || el != al;
-    out += (differs && !marked ? "> " : "  ") + std::to_string(line) + " expected: " + (he ? el : "<none>") +
-           "\n     actual:   " + (ha ? al : "<none>") + "\n";
-    marked = marked || differs;
-  }
-  return out;
-}
-
-void ExpectGolden(const char* golden, const std::string& actual)
-{
-  const std::string expected = ReadAll(fs::path(KORVANE_GOLDEN_DIR) / "ini" / golden);
-  EXPECT_FALSE(expected.empty()) << "missing golden file " << golden;
-  EXPECT_EQ(expected, actual) << golden << " differs:\n" << Difference(expected, actual);
-}
-
 std::string WriteWith(const fs::path& path, const SETTINGS_MAP& settings,
                       std::ios_base::openmode mode = std::ios::out | std::ios::trunc)
 {
@@ -136,7 +111,8 @@ TEST(QENDXIniFileWriter, WritesTheGoldenFiles)
       {"blanks.ini", {{" S ", pool.Section({{" k ", pool.List({" ", "  v  "})}})}}},
       {"empty_section.ini", {{"Empty", pool.Section({})}}},
   };
-  for (const Case& c : cases) ExpectGolden(c.golden, WriteWith(dir / "out.ini", c.settings));
+  for (const Case& c : cases)
+    EXPECT_TRUE(qentest::MatchesGolden(std::string("ini/") + c.golden, WriteWith(dir / "out.ini", c.settings)));
 }
 
 TEST(QENDXIniFileWriter, AppendsAfterExistingContent)
@@ -151,7 +127,7 @@ TEST(QENDXIniFileWriter, AppendsAfterExistingContent)
   config.SetSetting("S", pool.Section({{"x", pool.List({"1", "2"})}}));
   ASSERT_EQ(config.SetSettingsFile(QENDXUnicodeString((dir / "a.ini").c_str()), QENDXKeyValueConfigFile::APPEND), S_OK);
   ASSERT_EQ(config.WriteSettingsToFile(QENDXIniFileWriter()), S_OK);
-  ExpectGolden("appended.ini", ReadAll(dir / "a.ini"));
+  EXPECT_TRUE(qentest::MatchesGolden("ini/appended.ini", ReadAll(dir / "a.ini")));
 }
 
 TEST(QENDXIniFileWriter, RecordsWithoutAFormWriteNothing)

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "QENFile.h"
+#include "QENGolden.h"
 #include "QENTime.h"
 
 // Allocation counting for the whole program (the library's calls included).
@@ -77,43 +78,6 @@ std::string ReadAll(const std::filesystem::path& path)
   return s.str();
 }
 
-std::vector<std::string> SplitLines(const std::string& text)
-{
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size())
-  {
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string::npos)
-    {
-      lines.push_back(text.substr(start) + "<no line feed>");
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
-// Lines that differ, with their numbers, for a readable failure message.
-std::string Difference(const std::string& expected, const std::string& actual)
-{
-  const auto e = SplitLines(expected);
-  const auto a = SplitLines(actual);
-  std::ostringstream out;
-  int shown = 0;
-  for (std::size_t i = 0; i < std::max(e.size(), a.size()) && shown < 20; ++i)
-  {
-    const std::string* el = i < e.size() ? &e[i] : nullptr;
-    const std::string* al = i < a.size() ? &a[i] : nullptr;
-    if (el && al && *el == *al) continue;
-    ++shown;
-    out << "line " << i + 1 << ":\n  expected: [" << (el ? *el : std::string("<none>")) << "]\n  actual:   ["
-        << (al ? *al : std::string("<none>")) << "]\n";
-  }
-  return out.str();
-}
-
 class QENDXStatsTest : public ::testing::Test
 {
 protected:
@@ -154,17 +118,7 @@ protected:
 
   void ExpectGolden(const QENDXStats& stats, const char* name)
   {
-    const std::string actual = Section(stats);
-    const std::filesystem::path golden = std::filesystem::path(KORVANE_GOLDEN_DIR) / "stats" / name;
-    if (std::getenv("KORVANE_UPDATE_GOLDEN"))
-    {
-      std::ofstream(golden, std::ios::binary) << actual;
-      return;
-    }
-    ASSERT_TRUE(std::filesystem::exists(golden)) << golden << " missing; actual section:\n" << actual;
-    const std::string expected = ReadAll(golden);
-    EXPECT_TRUE(expected == actual) << "section differs from " << golden << ":\n"
-                                    << Difference(expected, actual);
+    EXPECT_TRUE(qentest::MatchesGolden(std::string("stats/") + name, Section(stats)));
   }
 
   std::filesystem::path _dir;

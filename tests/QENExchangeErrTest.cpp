@@ -22,6 +22,7 @@
 #include "QENDXEnvironmentVariable.h"
 #include "QENErrTool.h"
 #include "QENExchangeErr.h"
+#include "QENGolden.h"
 #include "QENMsgCatalog.h"
 #include "QENTrace.h"
 #include "QENUnicodeString.h"
@@ -119,13 +120,6 @@ void WriteFile(const std::string& path, const std::string& bytes)
   out << bytes;
 }
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-  if (from.empty()) return;
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-}
-
 std::string BuildLine()
 {
   return std::string(VRMSysGetPackagingVersionLongName()) + " B_" + VRMSysGetBuildLevelName() + "_" +
@@ -135,8 +129,8 @@ std::string BuildLine()
 // The file with the temporary directory and the build line masked.
 std::string Masked(std::string text, const TempDir& dir)
 {
-  ReplaceAll(text, dir.Path(), "@DIR@");
-  ReplaceAll(text, BuildLine(), "@BUILD@");
+  qentest::ReplaceAll(text, dir.Path(), "@DIR@");
+  qentest::ReplaceAll(text, BuildLine(), "@BUILD@");
   return text;
 }
 
@@ -146,31 +140,6 @@ std::vector<std::string> Lines(const std::string& text)
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-// The first differing line of two texts, for failure messages.
-std::string Difference(const std::string& expected, const std::string& actual)
-{
-  const std::vector<std::string> e = Lines(expected);
-  const std::vector<std::string> a = Lines(actual);
-  for (std::size_t i = 0; i < std::max(e.size(), a.size()); ++i)
-  {
-    const std::string el = i < e.size() ? e[i] : "<end of file>";
-    const std::string al = i < a.size() ? a[i] : "<end of file>";
-    if (el != al)
-      return "line " + std::to_string(i + 1) + ":\n  expected: [" + el + "]\n  actual:   [" + al + "]";
-  }
-  return "same lines, different line ends or trailing bytes";
-}
-
-void ExpectGolden(const std::string& golden, const std::string& actual)
-{
-  const fs::path file = fs::path(KORVANE_GOLDEN_DIR) / "err" / golden;
-  if (std::getenv("KORVANE_UPDATE_GOLDEN")) WriteFile(file.string(), actual);
-  const std::string expected = ReadFile(file.string());
-  ASSERT_FALSE(expected.empty()) << "missing golden file " << file;
-  EXPECT_EQ(expected, actual) << golden << " differs, " << Difference(expected, actual) << "\n--- actual ---\n"
-                              << actual;
 }
 
 // The exact two trace lines of a catalog that does not load.
@@ -246,7 +215,7 @@ TEST_F(QENExchangeErrTest, Level0HeaderWithInputAndOutputMatchesGolden)
   const QENUnicodeString info("Translator STEP to part, run of 22 December");
   err.PutGlobalInfoErr(&info);
   err.CloseErr();
-  ExpectGolden("level0_input_output.err", Masked(ReadFile(_dir / "model.err"), _dir));
+  EXPECT_TRUE(qentest::MatchesGolden("err/level0_input_output.err", Masked(ReadFile(_dir / "model.err"), _dir)));
 }
 
 TEST_F(QENExchangeErrTest, Level2HeaderHasTheBuildLineAndMatchesGolden)
@@ -260,7 +229,7 @@ TEST_F(QENExchangeErrTest, Level2HeaderHasTheBuildLineAndMatchesGolden)
   err.CloseErr();
   const std::string text = ReadFile(_dir / "assembly.err");
   EXPECT_NE(text.find("\n\n" + BuildLine() + "\n\n"), std::string::npos) << text;
-  ExpectGolden("level2_build.err", Masked(text, _dir));
+  EXPECT_TRUE(qentest::MatchesGolden("err/level2_build.err", Masked(text, _dir)));
 }
 
 TEST_F(QENExchangeErrTest, HeaderLinesFollowInputAndOutput)
@@ -383,7 +352,7 @@ TEST_F(QENExchangeErrTest, RunWithElementLinesFreeTextsDeviationAndEnvironmentDu
   err.SetMaxDeviation(-1.0);
   err.CloseErr();
 
-  ExpectGolden("run.err", Masked(ReadFile(_dir / "bracket.err"), _dir));
+  EXPECT_TRUE(qentest::MatchesGolden("err/run.err", Masked(ReadFile(_dir / "bracket.err"), _dir)));
 }
 
 TEST_F(QENExchangeErrTest, DebugLevelTagsEveryLevel4LineAsDebug)

@@ -5,15 +5,13 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "QENCollections.h"
 #include "QENDXStats.h"
 #include "QENDXUnicodeString.h"
+#include "QENGolden.h"
 #include "QENMsgCatalog.h"
 #include "QENReport.h"
 #include "QENReportByType.h"
@@ -21,48 +19,11 @@
 
 namespace {
 
+using qentest::MaskedReport;
+using qentest::MatchesGolden;
 using qentest::ReadFile;
 using qentest::ScopedEnv;
 using qentest::TempDir;
-
-// Report text with the run's variable parts masked: the temporary directory and the times.
-std::string Masked(std::string text, const std::string& dir)
-{
-  for (std::size_t p = text.find(dir); p != std::string::npos; p = text.find(dir, p)) text.replace(p, dir.size(), "<dir>");
-  static const std::regex seconds("(time in seconds : )[0-9]+\\.[0-9]+");
-  return std::regex_replace(text, seconds, "$1<seconds>");
-}
-
-std::string Difference(const std::string& expected, const std::string& actual)
-{
-  std::istringstream e(expected), a(actual);
-  std::string le, la;
-  std::ostringstream out;
-  for (int line = 1;; ++line) {
-    const bool he = static_cast<bool>(std::getline(e, le));
-    const bool ha = static_cast<bool>(std::getline(a, la));
-    if (!he && !ha) break;
-    if (!he || !ha || le != la) {
-      out << "first difference at line " << line << ":\n  expected: " << (he ? "\"" + le + "\"" : "<end>")
-          << "\n  actual:   " << (ha ? "\"" + la + "\"" : "<end>") << "\n";
-      break;
-    }
-  }
-  out << "actual file:\n" << actual;
-  return out.str();
-}
-
-void ExpectGolden(const std::string& actual, const std::string& name)
-{
-  const std::filesystem::path golden = std::filesystem::path(KORVANE_GOLDEN_DIR) / "report" / name;
-  if (std::getenv("KORVANE_UPDATE_GOLDEN")) {
-    std::ofstream(golden, std::ios::binary) << actual;
-    return;
-  }
-  ASSERT_TRUE(std::filesystem::exists(golden)) << golden << " missing; actual:\n" << actual;
-  const std::string expected = ReadFile(golden.string());
-  EXPECT_TRUE(expected == actual) << "differs from " << golden << ":\n" << Difference(expected, actual);
-}
 
 class QENReportTest : public ::testing::Test
 {
@@ -296,7 +257,7 @@ TEST_F(QENReportTest, HeaderNamesTheFilesAndTheReportPathIsMadeValid)
   r.GetReportPath(path);
   EXPECT_EQ(std::string(path.ConvertToChar()), BasePath("my;model.rpt"));
   EXPECT_EQ(r.GetForeignInput(), 1);
-  EXPECT_EQ(Masked(Contents(r), _dir.Path().string()),
+  EXPECT_EQ(MaskedReport(Contents(r), _dir.Path().string()),
             "<dir>/my;model.rpt\n\n\nInput file:  /data/my:model.stp\nOutput file: /out/model.QENPart\n\n");
 }
 
@@ -305,12 +266,12 @@ TEST_F(QENReportTest, InputEqualToOutputOrEmptyIsNotRepeated)
   {
     QENReport r;
     r.InitReport(Base("a"), "/x/a.igs", "/x/a.igs");
-    EXPECT_EQ(Masked(Contents(r), _dir.Path().string()), "<dir>/a.rpt\n\n\nOutput file: /x/a.igs\n\n");
+    EXPECT_EQ(MaskedReport(Contents(r), _dir.Path().string()), "<dir>/a.rpt\n\n\nOutput file: /x/a.igs\n\n");
   }
   {
     QENReport r;
     r.InitReport(Base("b"), "", "");
-    EXPECT_EQ(Masked(Contents(r), _dir.Path().string()), "<dir>/b.rpt\n\n\n\n");
+    EXPECT_EQ(MaskedReport(Contents(r), _dir.Path().string()), "<dir>/b.rpt\n\n\n\n");
     EXPECT_TRUE(r.GetInputName().IsEmpty());
   }
 }
@@ -342,7 +303,7 @@ TEST_F(QENReportTest, ReportInitialisesOnceAndRetriesAfterAnOpenFailure)
   r.PutCharMsg(QENUnicodeString("second"));
   r.PutCharMsg(QENDXUnicodeString("third"));
   r.PutCharMsg(static_cast<const char*>(nullptr));
-  EXPECT_EQ(Masked(Contents(r), _dir.Path().string()),
+  EXPECT_EQ(MaskedReport(Contents(r), _dir.Path().string()),
             "<dir>/no/such/dir/model.rpt\n\n\nInput file:  m.stp\n\nfirst\nsecond\nthird\n\n");
 }
 
@@ -417,7 +378,7 @@ TEST_F(QENReportTest, NativeInputGolden)
   r.PutReport("Pad.1", "FEATURE", nullptr, 2, 1, 1);
   r.PutReport("Join", "300", nullptr, 1, 4, 1);
   r.WriteReport();
-  ExpectGolden(Masked(Contents(r), _dir.Path().string()), "native.rpt");
+  EXPECT_TRUE(MatchesGolden("report/native.rpt", MaskedReport(Contents(r), _dir.Path().string())));
 }
 
 TEST_F(QENReportTest, NoRecordedTypeGolden)
@@ -425,7 +386,7 @@ TEST_F(QENReportTest, NoRecordedTypeGolden)
   QENReport r;
   r.InitReport(Base("empty"), "/data/empty.igs", "/out/empty.QENPart");
   r.WriteReport();
-  ExpectGolden(Masked(Contents(r), _dir.Path().string()), "no_type.rpt");
+  EXPECT_TRUE(MatchesGolden("report/no_type.rpt", MaskedReport(Contents(r), _dir.Path().string())));
 }
 
 TEST_F(QENReportTest, ColumnWidthsGrowWithTheTotalsGolden)
@@ -443,7 +404,7 @@ TEST_F(QENReportTest, ColumnWidthsGrowWithTheTotalsGolden)
   r.PutReport("SOLID", 5, 123456789);       // nine digits under "Out of size" (11): stays
   r.PutReport("SOLID", 6, 1234567890);      // ten digits under "Invalid" (7): widens
   r.WriteReport();
-  ExpectGolden(Masked(Contents(r), _dir.Path().string()), "widths.rpt");
+  EXPECT_TRUE(MatchesGolden("report/widths.rpt", MaskedReport(Contents(r), _dir.Path().string())));
 }
 
 TEST_F(QENReportTest, LayersLineAndJoinWithoutFailure)

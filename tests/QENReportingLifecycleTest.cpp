@@ -6,60 +6,22 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 
 #include "QENErrTool.h"
 #include "QENExchangeErr.h"
+#include "QENGolden.h"
 #include "QENReport.h"
 #include "QENTestScopes.h"
 
 namespace {
 
+using qentest::MaskedReport;
+using qentest::MatchesGolden;
 using qentest::ReadFile;
 using qentest::ScopedEnv;
 using qentest::TempDir;
 namespace fs = std::filesystem;
-
-std::string Masked(std::string text, const std::string& dir)
-{
-  for (std::size_t p = text.find(dir); p != std::string::npos; p = text.find(dir, p)) text.replace(p, dir.size(), "<dir>");
-  static const std::regex seconds("(time in seconds : )[0-9]+\\.[0-9]+");
-  return std::regex_replace(text, seconds, "$1<seconds>");
-}
-
-std::string Difference(const std::string& expected, const std::string& actual)
-{
-  std::istringstream e(expected), a(actual);
-  std::string le, la;
-  std::ostringstream out;
-  for (int line = 1;; ++line) {
-    const bool he = static_cast<bool>(std::getline(e, le));
-    const bool ha = static_cast<bool>(std::getline(a, la));
-    if (!he && !ha) break;
-    if (!he || !ha || le != la) {
-      out << "first difference at line " << line << ":\n  expected: " << (he ? "\"" + le + "\"" : "<end>")
-          << "\n  actual:   " << (ha ? "\"" + la + "\"" : "<end>") << "\n";
-      break;
-    }
-  }
-  out << "actual file:\n" << actual;
-  return out.str();
-}
-
-void ExpectGolden(const std::string& actual, const std::string& name)
-{
-  const fs::path golden = fs::path(KORVANE_GOLDEN_DIR) / "report" / name;
-  if (std::getenv("KORVANE_UPDATE_GOLDEN")) {
-    std::ofstream(golden, std::ios::binary) << actual;
-    return;
-  }
-  ASSERT_TRUE(fs::exists(golden)) << golden << " missing; actual:\n" << actual;
-  const std::string expected = ReadFile(golden.string());
-  EXPECT_TRUE(expected == actual) << "differs from " << golden << ":\n" << Difference(expected, actual);
-}
 
 class QENReportingLifecycleTest : public ::testing::Test
 {
@@ -341,8 +303,8 @@ TEST_F(QENReportingLifecycleTest, ForeignInputRunGolden)
   EXPECT_EQ(conversion, 0);
   CloseReporting();
 
-  ExpectGolden(Masked(ReadFile(D("bracket.rpt")), _dir.Path().string()), "foreign.rpt");
-  ExpectGolden(Masked(ReadFile(D("bracket.err")), _dir.Path().string()), "foreign.err");
+  EXPECT_TRUE(MatchesGolden("report/foreign.rpt", MaskedReport(ReadFile(D("bracket.rpt")), _dir.Path().string())));
+  EXPECT_TRUE(MatchesGolden("report/foreign.err", MaskedReport(ReadFile(D("bracket.err")), _dir.Path().string())));
 }
 
 }  // namespace
