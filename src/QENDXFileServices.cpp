@@ -2,6 +2,7 @@
 // string encodings of QENDXFileServices.
 #include "QENDXFileServices.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -154,28 +155,12 @@ int QENDXFileServices::CheckFileName(const QENUnicodeString* path, char** out, i
   if (FAILED(QENGetRealPath(*path, real)) || real.IsEmpty()) return -1;
 
   const std::u32string cps = ToCodePoints(real);
-  std::size_t nameStart = 0;  // index of the first character of the name part
-  bool invalid = false;
-  bool inName = true;
-  for (std::size_t i = cps.size(); i-- > 0;) {
-    const char32_t c = cps[i];
-    if (inName && c == static_cast<char32_t>(kSeparator)) {
-      inName = false;
-      nameStart = i + 1;
-      continue;
-    }
-    if (inName && (c < 32 || c > 255)) {
-      invalid = true;
-      break;
-    }
-  }
-  if (!invalid) {
-    const std::size_t from = mode == 1 ? 0 : nameStart;
-    for (std::size_t i = from; i < cps.size() && !invalid; ++i) {
-      const char32_t c = cps[i];
-      invalid = mode == 1 ? IsSpecialCharacter(c) : (IsSpecialCharacter(c) && c != static_cast<char32_t>(kSeparator));
-    }
-  }
+  // The name part starts after the last separator; it holds no separator itself.
+  const std::size_t lastSeparator = cps.rfind(static_cast<char32_t>(kSeparator));
+  const auto name = cps.begin() + static_cast<std::ptrdiff_t>(lastSeparator == std::u32string::npos ? 0 : lastSeparator + 1);
+  const bool invalid =
+      std::any_of(name, cps.end(), [](char32_t c) { return c < 32 || c > 255; }) ||
+      std::any_of(mode == 1 ? cps.begin() : name, cps.end(), [](char32_t c) { return IsSpecialCharacter(c); });
   if (invalid) return QENDX_E_INVALIDFILENAME;
 
   if (out) {
