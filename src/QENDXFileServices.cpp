@@ -369,9 +369,7 @@ HRESULT QENDXFileServices::GetFileExtension(const QENUnicodeString& name, QENUni
 {
   const std::size_t dot = name.View().rfind('.');
   if (dot == std::string_view::npos || dot == 0) return E_INVALIDARG;
-  QENUnicodeString ext{name.View().substr(dot)};
-  if (ext.IsEmpty()) return E_FAIL;
-  out = ext;
+  out = QENUnicodeString(name.View().substr(dot));  // never empty: it holds the dot
   return S_OK;
 }
 
