@@ -4,17 +4,15 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "QENDXIniFileReader.h"
 #include "QENDXKeyValueConfigFile.h"
+#include "QENTestScopes.h"
 
 namespace fs = std::filesystem;
 
@@ -28,25 +26,7 @@ struct QENDXIniFileReaderTestAccess
 
 namespace {
 
-class TempDir
-{
-public:
-  TempDir()
-  {
-    std::string pattern = (fs::temp_directory_path() / "korvane-ini-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    _path = pattern;
-  }
-  ~TempDir()
-  {
-    std::error_code ec;
-    fs::remove_all(_path, ec);
-  }
-  fs::path operator/(const char* name) const { return _path / name; }
-
-private:
-  fs::path _path;
-};
+using qentest::TempDir;
 
 // Settings read by the reader, freed at the end of the test.
 struct ReadSettings

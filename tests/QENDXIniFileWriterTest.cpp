@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -18,30 +16,14 @@
 #include "QENDXIniFileWriter.h"
 #include "QENDXKeyValueConfigFile.h"
 #include "QENGolden.h"
+#include "QENTestScopes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir
-{
-public:
-  TempDir()
-  {
-    std::string pattern = (fs::temp_directory_path() / "korvane-iniw-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    _path = pattern;
-  }
-  ~TempDir()
-  {
-    std::error_code ec;
-    fs::remove_all(_path, ec);
-  }
-  fs::path operator/(const char* name) const { return _path / name; }
-
-private:
-  fs::path _path;
-};
+using qentest::ReadFile;
+using qentest::TempDir;
 
 class RecordPool
 {
@@ -69,14 +51,6 @@ private:
   std::vector<std::unique_ptr<SETTING_VALUE>> _records;
 };
 
-std::string ReadAll(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string WriteWith(const fs::path& path, const SETTINGS_MAP& settings,
                       std::ios_base::openmode mode = std::ios::out | std::ios::trunc)
 {
@@ -86,7 +60,7 @@ std::string WriteWith(const fs::path& path, const SETTINGS_MAP& settings,
     EXPECT_EQ(QENDXIniFileWriter().WriteSettingsToFile(settings, file), S_OK);
     EXPECT_TRUE(file.good());
   }
-  return ReadAll(path);
+  return ReadFile(path);
 }
 
 }  // namespace
@@ -127,7 +101,7 @@ TEST(QENDXIniFileWriter, AppendsAfterExistingContent)
   config.SetSetting("S", pool.Section({{"x", pool.List({"1", "2"})}}));
   ASSERT_EQ(config.SetSettingsFile(QENDXUnicodeString((dir / "a.ini").c_str()), QENDXKeyValueConfigFile::APPEND), S_OK);
   ASSERT_EQ(config.WriteSettingsToFile(QENDXIniFileWriter()), S_OK);
-  EXPECT_TRUE(qentest::MatchesGolden("ini/appended.ini", ReadAll(dir / "a.ini")));
+  EXPECT_TRUE(qentest::MatchesGolden("ini/appended.ini", ReadFile(dir / "a.ini")));
 }
 
 TEST(QENDXIniFileWriter, RecordsWithoutAFormWriteNothing)
@@ -145,7 +119,7 @@ TEST(QENDXIniFileWriter, RecordsWithoutAFormWriteNothing)
                               {"S", pool.Section({{"none", pool.Valueless()}, {"empty", pool.List({})}, {"null", nullptr}})}};
   EXPECT_EQ(writer.WriteSettingsToFile(settings, file), S_OK);
   file.close();
-  EXPECT_EQ(ReadAll(dir / "w.ini"), "[S]\n");
+  EXPECT_EQ(ReadFile(dir / "w.ini"), "[S]\n");
 }
 
 // Several entries per map: their order is the map's own, so compare blocks, not the whole file.
@@ -186,9 +160,9 @@ TEST(QENDXIniFileWriter, FlushesAtEveryLineEnd)
   std::fstream file(dir / "f.ini", std::ios::out | std::ios::trunc);
   using Entry = std::pair<const QENUnicodeString, SETTING_VALUE*>;
   EXPECT_EQ(writer.WriteSettingToFile(Entry("S", pool.Section({})), file), S_OK);
-  EXPECT_EQ(ReadAll(dir / "f.ini"), "[S]\n");  // on disk while the stream is still open
+  EXPECT_EQ(ReadFile(dir / "f.ini"), "[S]\n");  // on disk while the stream is still open
   EXPECT_EQ(writer.WriteSettingToFile(Entry("x", pool.List({"1", "2"})), file), S_OK);
-  EXPECT_EQ(ReadAll(dir / "f.ini"), "[S]\nx=\"1\" \"2\"\n");
+  EXPECT_EQ(ReadFile(dir / "f.ini"), "[S]\nx=\"1\" \"2\"\n");
 }
 
 TEST(QENDXIniFileWriter, GoesThroughTheVirtualSlots)

@@ -2,27 +2,28 @@
 // ownership of records read from files.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "QENDXIniFileReader.h"
 #include "QENDXIniFileWriter.h"
 #include "QENDXKeyValueConfigFile.h"
+#include "QENTestScopes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using Config = QENDXKeyValueConfigFile;
+using qentest::ReadFile;
+using qentest::TempDir;
+using qentest::WriteFile;
 
 // Caller-owned records, freed with the pool.
 class RecordPool
@@ -65,41 +66,6 @@ SETTING_VALUE* Find(const SETTINGS_MAP& map, const char* name)
 {
   const auto it = map.find(QENDXUnicodeString(name));
   return it == map.end() ? nullptr : it->second;
-}
-
-class TempDir
-{
-public:
-  TempDir()
-  {
-    std::string pattern = (fs::temp_directory_path() / "korvane-settings-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    _path = pattern;
-  }
-  ~TempDir()
-  {
-    std::error_code ec;
-    fs::remove_all(_path, ec);
-  }
-  fs::path operator/(const char* name) const { return _path / name; }
-  const fs::path& Path() const { return _path; }
-
-private:
-  fs::path _path;
-};
-
-std::string ReadAll(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes)
-{
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
 }
 
 QENDXUnicodeString U(const fs::path& path) { return QENDXUnicodeString(path.string().c_str()); }
@@ -358,12 +324,12 @@ TEST(QENDXKeyValueConfigFileFile, OperationsNeedTheirOwnOpenFile)
   EXPECT_EQ(config.WriteSettingsToFile(writer), S_OK);
   EXPECT_EQ(writer.sawMap, &config.GetRootSettings());
   EXPECT_EQ(config.WriteSettingsToFile(writer), E_FAIL);  // closed by the first write
-  EXPECT_EQ(ReadAll(file), "written\n");
+  EXPECT_EQ(ReadFile(file), "written\n");
 
   ASSERT_EQ(config.SetSettingsFile(U(file), Config::APPEND), S_OK);
   EXPECT_EQ(config.ReadSettingsFromFile(reader), E_FAIL);
   EXPECT_EQ(config.WriteSettingsToFile(ScriptedWriter(S_FALSE)), S_FALSE);  // the writer's result
-  EXPECT_EQ(ReadAll(file), "written\nwritten\n");
+  EXPECT_EQ(ReadFile(file), "written\nwritten\n");
 
   ASSERT_EQ(config.SetSettingsFile(U(file), Config::READ), S_OK);
   EXPECT_EQ(config.WriteSettingsToFile(writer), E_FAIL);
@@ -376,7 +342,7 @@ TEST(QENDXKeyValueConfigFileFile, OperationsNeedTheirOwnOpenFile)
   EXPECT_EQ(config.ReadSettingsFromFile(ScriptedReader(E_UNEXPECTED)), E_UNEXPECTED);
 
   ASSERT_EQ(config.SetSettingsFile(U(file), Config::WRITE), S_OK);  // truncates
-  EXPECT_EQ(ReadAll(file), "");
+  EXPECT_EQ(ReadFile(file), "");
 }
 
 TEST(QENDXKeyValueConfigFileFile, BadFilesFailAndKeepTheEarlierBinding)
@@ -431,8 +397,8 @@ TEST(QENDXKeyValueConfigFileFile, RebindingClosesTheEarlierFile)
   ASSERT_EQ(config.SetSettingsFile(U(dir / "first.ini"), Config::WRITE), S_OK);
   ASSERT_EQ(config.SetSettingsFile(U(dir / "second.ini"), Config::WRITE), S_OK);
   EXPECT_EQ(config.WriteSettingsToFile(ScriptedWriter(S_OK)), S_OK);
-  EXPECT_EQ(ReadAll(dir / "first.ini"), "");
-  EXPECT_EQ(ReadAll(dir / "second.ini"), "written\n");
+  EXPECT_EQ(ReadFile(dir / "first.ini"), "");
+  EXPECT_EQ(ReadFile(dir / "second.ini"), "written\n");
 }
 
 TEST(QENDXKeyValueConfigFileFile, CopyAndMove)
@@ -453,7 +419,7 @@ TEST(QENDXKeyValueConfigFileFile, CopyAndMove)
   Config moved(std::move(original));  // takes the open file
   EXPECT_EQ(Find(moved.GetRootSettings(), "a"), a);
   EXPECT_EQ(moved.WriteSettingsToFile(ScriptedWriter(S_OK)), S_OK);
-  EXPECT_EQ(ReadAll(dir / "s.ini"), "written\nwritten\n");
+  EXPECT_EQ(ReadFile(dir / "s.ini"), "written\nwritten\n");
 
   Config other;
   other.SetSetting("b", a);
@@ -473,7 +439,7 @@ TEST(QENDXKeyValueConfigFileFile, CopyAndMove)
 TEST(QENDXKeyValueConfigFileFile, RecordsReadLiveAsLongAsTheirReaders)
 {
   TempDir dir;
-  WriteAll(dir / "s.ini", "[S]\nx=\"1\"\ny=\"2\" \"3\"\n[T]\nz=\"4\"\n[S]\nx=\"dropped\"\nlost=\"v\"\n");
+  WriteFile(dir / "s.ini", "[S]\nx=\"1\"\ny=\"2\" \"3\"\n[T]\nz=\"4\"\n[S]\nx=\"dropped\"\nlost=\"v\"\n");
   const QENDXIniFileReader reader;
   RecordPool pool;
   SETTING_VALUE* mine = pool.Section({{"own", pool.List({"o"})}});
@@ -515,8 +481,8 @@ TEST(QENDXKeyValueConfigFileFile, RecordsReadLiveAsLongAsTheirReaders)
 TEST(QENDXKeyValueConfigFileFile, CopiesReadOnTheirOwnThreads)
 {
   TempDir dir;
-  WriteAll(dir / "a.ini", "[A]\na=\"1\"\n");
-  WriteAll(dir / "b.ini", "[B]\nb=\"2\"\n");
+  WriteFile(dir / "a.ini", "[A]\na=\"1\"\n");
+  WriteFile(dir / "b.ini", "[B]\nb=\"2\"\n");
   Config original;
   ASSERT_EQ(original.SetSettingsFile(U(dir / "a.ini"), Config::READ), S_OK);
   ASSERT_EQ(original.ReadSettingsFromFile(QENDXIniFileReader()), S_OK);
@@ -604,7 +570,7 @@ public:
 TEST(QENDXKeyValueConfigFileFile, FreesRecordsOfAnyShapeOnce)
 {
   TempDir dir;
-  WriteAll(dir / "s.ini", "");
+  WriteFile(dir / "s.ini", "");
   RecordPool pool;
   SETTING_VALUE* mine = pool.List({"mine"});
   {

@@ -8,17 +8,13 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 #include "QENFile.h"
 #include "QENGolden.h"
+#include "QENTestScopes.h"
 #include "QENTime.h"
 
 // Allocation counting for the whole program (the library's calls included).
@@ -43,40 +39,7 @@ std::int64_t g_fakeMemory = 0;
 long long FakeClock() { return g_fakeClock; }
 std::int64_t FakeMemory() { return g_fakeMemory; }
 
-// Sets or unsets an environment variable for the life of the object, then restores it.
-class ScopedEnv
-{
-public:
-  ScopedEnv(const char* name, const char* value) : _name(name)
-  {
-    if (const char* old = std::getenv(name)) _old = old;
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  ~ScopedEnv()
-  {
-    if (_old)
-      ::setenv(_name.c_str(), _old->c_str(), 1);
-    else
-      ::unsetenv(_name.c_str());
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-  std::string _name;
-  std::optional<std::string> _old;
-};
-
-std::string ReadAll(const std::filesystem::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using qentest::ScopedEnv;
 
 class QENDXStatsTest : public ::testing::Test
 {
@@ -89,11 +52,6 @@ protected:
     QENDXStats::SetMemorySource(&FakeMemory);
     // The mass-property totals are process-wide: back to their load-time state.
     QENDXStats::UpdateGeometricProperties(-1.0, -1.0, -1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
-    _dir = std::filesystem::temp_directory_path() /
-           ("QENDXStatsTest_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(_dir);
-    std::filesystem::create_directories(_dir);
   }
 
   void TearDown() override
@@ -101,8 +59,6 @@ protected:
     QENDXStats::SetClockSource(nullptr);
     QENDXStats::SetMemorySource(nullptr);
     QENDXStats::UpdateGeometricProperties(-1.0, -1.0, -1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
-    std::error_code ec;
-    std::filesystem::remove_all(_dir, ec);
   }
 
   // The section as written into a file of the platform layer.
@@ -113,7 +69,7 @@ protected:
     EXPECT_EQ(QENFOpen(path.c_str(), "w", &fd), S_OK);
     EXPECT_EQ(stats.Write(fd), S_OK);
     EXPECT_EQ(QENFClose(fd), S_OK);
-    return ReadAll(path);
+    return qentest::ReadFile(path);
   }
 
   void ExpectGolden(const QENDXStats& stats, const char* name)
@@ -121,7 +77,7 @@ protected:
     EXPECT_TRUE(qentest::MatchesGolden(std::string("stats/") + name, Section(stats)));
   }
 
-  std::filesystem::path _dir;
+  qentest::TempDir _dir{"QENDXStatsTest"};
 };
 
 // Timers of several groups, nesting, both columns; counters of every label layout in both modes;

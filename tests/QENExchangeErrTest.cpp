@@ -11,8 +11,6 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -24,6 +22,7 @@
 #include "QENExchangeErr.h"
 #include "QENGolden.h"
 #include "QENMsgCatalog.h"
+#include "QENTestScopes.h"
 #include "QENTrace.h"
 #include "QENUnicodeString.h"
 
@@ -33,29 +32,9 @@ namespace {
 
 // ---- helpers -------------------------------------------------------------------------------------
 
-// A fresh temporary directory, removed with its content at scope end.
-class TempDir
-{
-public:
-  TempDir()
-  {
-    std::string pattern = (fs::temp_directory_path() / "korvane-errlog-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) _path = pattern;
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir()
-  {
-    std::error_code ec;
-    fs::permissions(_path, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(_path, ec);
-  }
-  const std::string& Path() const { return _path; }
-  std::string operator/(const std::string& name) const { return _path + "/" + name; }
-
-private:
-  std::string _path;
-};
+using qentest::ReadFile;
+using qentest::TempDir;
+using qentest::WriteFile;
 
 // Sets (value) or unsets (null) a variable through the library's environment cache, and puts the
 // former state back, in the environment and the cache, at scope end.
@@ -107,18 +86,6 @@ public:
 private:
   std::optional<std::string> _old;
 };
-
-std::string ReadFile(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 std::string BuildLine()
 {

@@ -27,6 +27,7 @@ TempDir::TempDir(const std::string& prefix)
 TempDir::~TempDir()
 {
   std::error_code ec;
+  std::filesystem::permissions(_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
   std::filesystem::remove_all(_path, ec);
 }
 
@@ -35,6 +36,11 @@ ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : _name
   if (const char* old = std::getenv(name)) _old = old;
   if (value) ::setenv(name, value->c_str(), 1);
   else ::unsetenv(name);
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value)
+    : ScopedEnv(name, value ? std::optional<std::string>(value) : std::nullopt)
+{
 }
 
 ScopedEnv::~ScopedEnv()

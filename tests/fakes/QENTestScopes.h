@@ -8,7 +8,8 @@
 
 namespace qentest {
 
-// A fresh directory under the system temporary directory, removed with its content at scope end.
+// A fresh directory under the system temporary directory, removed with its content at scope end
+// (its owner permissions restored first, for tests that take them away).
 class TempDir
 {
 public:
@@ -28,6 +29,8 @@ class ScopedEnv
 {
 public:
   ScopedEnv(const char* name, std::optional<std::string> value);
+  // value null: unset.
+  ScopedEnv(const char* name, const char* value);
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
   ~ScopedEnv();
