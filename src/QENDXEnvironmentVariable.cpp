@@ -39,6 +39,26 @@ T ReadNumber(const char* text)
   return ec == std::errc() ? value : T{};
 }
 
+// A reader for WithValue: when the entry holds a value, stores convert(entry) in out and gives
+// true; otherwise leaves out alone and gives false. A string is assigned from the entry itself
+// (convert gives a reference), not through a temporary copy.
+template <class T, class Convert>
+auto StoreInto(T& out, Convert convert)
+{
+  return [&out, convert](const auto& entry) {
+    if (!entry.bytes) return false;
+    out = convert(entry);
+    return true;
+  };
+}
+
+// StoreInto with the number read from the entry's bytes.
+template <class T>
+auto StoreNumberInto(T& out)
+{
+  return StoreInto(out, [](const auto& entry) { return ReadNumber<T>(entry.bytes.get()); });
+}
+
 }  // namespace
 
 QENDXEnvironmentVariable::~QENDXEnvironmentVariable()
@@ -139,66 +159,38 @@ auto QENDXEnvironmentVariable::WithValue(const QENDXUnicodeString& name, Read re
 
 bool QENDXEnvironmentVariable::GetValue(const QENDXUnicodeString& name, QENDXUnicodeString& out)
 {
-  return WithValue(name, [&out](const CachedValue& value) {
-    if (!value.bytes) return false;
-    out = value.text;
-    return true;
-  });
+  return WithValue(name, StoreInto(out, [](const auto& entry) -> const auto& { return entry.text; }));
 }
 
 bool QENDXEnvironmentVariable::GetValue(const QENDXUnicodeString& name, QENUnicodeString& out)
 {
-  return WithValue(name, [&out](const CachedValue& value) {
-    if (!value.bytes) return false;
-    out = value.text.AsQENUnicodeString();
-    return true;
-  });
+  return WithValue(name, StoreInto(out, [](const auto& entry) -> const auto& { return entry.text.AsQENUnicodeString(); }));
 }
 
 bool QENDXEnvironmentVariable::GetValue(const QENDXUnicodeString& name, bool& out)
 {
-  return WithValue(name, [&out](const CachedValue& value) {
-    if (!value.bytes) return false;
-    out = value.text.AsBoolean();
-    return true;
-  });
+  return WithValue(name, StoreInto(out, [](const auto& entry) { return entry.text.AsBoolean(); }));
 }
 
 bool QENDXEnvironmentVariable::GetValue(const QENDXUnicodeString& name, short& out)
 {
-  return WithValue(name, [&out](const CachedValue& value) {
-    if (!value.bytes) return false;
-    out = ReadNumber<short>(value.bytes.get());
-    return true;
-  });
+  return WithValue(name, StoreNumberInto(out));
 }
 
 bool QENDXEnvironmentVariable::GetValue(const QENDXUnicodeString& name, int& out)
 {
-  return WithValue(name, [&out](const CachedValue& value) {
-    if (!value.bytes) return false;
-    out = ReadNumber<int>(value.bytes.get());
-    return true;
-  });
+  return WithValue(name, StoreNumberInto(out));
 }
 
 bool QENDXEnvironmentVariable::GetValue(const QENDXUnicodeString& name, unsigned long long& out)
 {
-  return WithValue(name, [&out](const CachedValue& value) {
-    if (!value.bytes) return false;
-    out = ReadNumber<unsigned long long>(value.bytes.get());
-    return true;
-  });
+  return WithValue(name, StoreNumberInto(out));
 }
 
 bool QENDXEnvironmentVariable::GetValue(const QENDXUnicodeString& name, double& out)
 {
-  return WithValue(name, [&out](const CachedValue& value) {
-    if (!value.bytes) return false;
-    // Fixed and scientific notation, "inf" and "nan"; no leading blank or "+".
-    out = ReadNumber<double>(value.bytes.get());
-    return true;
-  });
+  // Fixed and scientific notation, "inf" and "nan"; no leading blank or "+".
+  return WithValue(name, StoreNumberInto(out));
 }
 
 bool QENDXEnvironmentVariable::HasBeenSet(const QENDXUnicodeString& name)
