@@ -124,7 +124,11 @@ public:
                             std::int32_t withDegenerated) const;
   // Number of types (0 before the first count); the list itself (null before the first count).
   std::int32_t GetEntityClasses() const noexcept { return _ListOfReportByType ? _ListOfReportByType->Size() : 0; }
-  QENListPtrQENReportByType* GetListOfReportByType() const noexcept { return _ListOfReportByType; }
+  QENListPtrQENReportByType* GetListOfReportByType() const noexcept
+  {
+    _ListHandedOut = true;  // from now on the caller may edit the list behind the index
+    return _ListOfReportByType;
+  }
 
   // The conversion status, except that 1 becomes 0 when the overall validation-property status is 0.
   void GetConversionStatus(std::int32_t& status) const noexcept;
@@ -230,6 +234,7 @@ private:
   std::unordered_map<std::string, int, TypeHash> _Index;  // type -> position in the list
   int _IndexedSize = 0;
   int _LastPosition = 0;  // position of the record of the previous count (0: none)
+  mutable bool _ListHandedOut = false;  // GetListOfReportByType was called: misses are checked too
   std::string _DetailText;                 // the two parts of a detail line, written at once
 
   static std::int32_t _ConversionStatus;

@@ -354,7 +354,8 @@ QENReportByType* QENReport::FindRecord(const QENUnicodeString& type)
   QENListPtrQENReportByType& list = *_ListOfReportByType;
   if (_IndexedSize != list.Size()) RebuildIndex();
   // The index keeps positions, and every hit is checked against the live list, so a list sorted or
-  // edited through GetListOfReportByType is never read through a stale pointer.
+  // edited through GetListOfReportByType is never read through a stale pointer; once the list has
+  // been handed out, a miss is checked against the list as well (a record may have been retyped).
   const auto at = [&](int position) -> QENReportByType* {
     if (position < 1 || position > list.Size()) return nullptr;
     QENReportByType* r = list[position];
@@ -362,10 +363,13 @@ QENReportByType* QENReport::FindRecord(const QENUnicodeString& type)
   };
   if (QENReportByType* r = at(_LastPosition)) return r;
   auto it = _Index.find(type.Bytes());
-  if (it == _Index.end()) return nullptr;
-  if (QENReportByType* r = at(it->second)) {
-    _LastPosition = it->second;
-    return r;
+  if (it != _Index.end()) {
+    if (QENReportByType* r = at(it->second)) {
+      _LastPosition = it->second;
+      return r;
+    }
+  } else if (!_ListHandedOut) {
+    return nullptr;  // only this report changes the list: a miss is a new type
   }
   RebuildIndex();  // reordered or edited behind the index
   it = _Index.find(type.Bytes());

@@ -229,6 +229,10 @@ TEST_F(QENReportTest, CountingFollowsAListEditedByTheCaller)
   EXPECT_EQ(r.GetReport("D", 1), 7);
   EXPECT_EQ(r.GetReport("C", 1), 3);
   EXPECT_EQ(r.GetEntityClasses(), 4);
+
+  (*list)[r.GetEntityClasses()]->SetTyp("E");  // retyped by the caller: counts go to it
+  r.PutReport("E", 1, 2);
+  EXPECT_EQ(r.GetEntityClasses(), 4);
 }
 
 TEST_F(QENReportTest, RecoveryNamesAreCounted)
