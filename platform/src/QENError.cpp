@@ -19,35 +19,11 @@ QENError::QENError(const char* catalog, const char* key, HRESULT result)
   Refresh();
 }
 
-QENError::QENError(const QENError& other)
-    : QENBaseUnknown(other), std::exception(other), _catalog(other._catalog), _key(other._key),
-      _parameters(other._parameters), _file(other._file), _line(other._line), _result(other._result),
-      _identifier(other._identifier), _what(other._what)
-{
-}
-
-QENError::QENError(QENError&& other) noexcept
-    : QENBaseUnknown(other), std::exception(other), _catalog(std::move(other._catalog)), _key(std::move(other._key)),
-      _parameters(std::move(other._parameters)), _file(std::move(other._file)), _line(other._line),
-      _result(other._result), _identifier(other._identifier), _what(std::move(other._what))
-{
-}
-
-QENError& QENError::operator=(const QENError& other)
-{
-  if (this != &other) {
-    _catalog = other._catalog;
-    _key = other._key;
-    _parameters = other._parameters;
-    _file = other._file;
-    _line = other._line;
-    _result = other._result;
-    _identifier = other._identifier;
-    _what = other._what;
-  }
-  return *this;
-}
-
+// Member-wise; the base gives a copy a fresh reference count of one.
+QENError::QENError(const QENError& other) = default;
+QENError::QENError(QENError&& other) noexcept = default;
+QENError& QENError::operator=(const QENError& other) = default;
+// By hand: a defaulted move would empty the strings and parameters of an error moved onto itself.
 QENError& QENError::operator=(QENError&& other) noexcept
 {
   if (this != &other) {
