@@ -147,6 +147,17 @@ bool NaturalLess(const QENUnicodeString& a, const QENUnicodeString& b) noexcept
   return lengthsLess();
 }
 
+// The tokens that next(tokenizer) gives over text, up to the first empty one.
+template <class Next>
+std::vector<QENDXUnicodeString> CollectTokens(const QENUnicodeString& text, Next next)
+{
+  std::vector<QENDXUnicodeString> tokens;
+  QENToken tokenizer(text, 0);
+  for (QENUnicodeString token = next(tokenizer); !token.IsEmpty(); token = next(tokenizer))
+    tokens.emplace_back(std::move(token));
+  return tokens;
+}
+
 inline std::uint64_t FromPlatformPosition(int pos) noexcept
 {
   // -1 becomes npos by sign extension.
@@ -346,26 +357,12 @@ QENDXUnicodeString QENDXUnicodeString::GetUpperCopy() const
 
 std::vector<QENDXUnicodeString> QENDXUnicodeString::Tokenize(const QENDXUnicodeString& separators) const
 {
-  std::vector<QENDXUnicodeString> tokens;
-  QENToken tokenizer(_string, 0);
-  for (;;) {
-    QENUnicodeString token = tokenizer.GetNextToken(separators._string);
-    if (token.IsEmpty()) break;
-    tokens.emplace_back(std::move(token));
-  }
-  return tokens;
+  return CollectTokens(_string, [&separators](QENToken& tokenizer) { return tokenizer.GetNextToken(separators._string); });
 }
 
 std::vector<QENDXUnicodeString> QENDXUnicodeString::Tokenize() const
 {
-  std::vector<QENDXUnicodeString> tokens;
-  QENToken tokenizer(_string, 0);
-  for (;;) {
-    QENUnicodeString token = tokenizer.GetNextToken();
-    if (token.IsEmpty()) break;
-    tokens.emplace_back(std::move(token));
-  }
-  return tokens;
+  return CollectTokens(_string, [](QENToken& tokenizer) { return tokenizer.GetNextToken(); });
 }
 
 // ---- paths ----
@@ -441,12 +438,7 @@ QENDXUnicodeString QENDXUnicodeString::ToPOSIXPath() const
 
 QENDXUnicodeString& QENDXUnicodeString::ToNativePath() { return ToPOSIXPath(); }
 
-QENDXUnicodeString QENDXUnicodeString::ToNativePath() const
-{
-  QENDXUnicodeString r(*this);
-  r.ToPOSIXPath();
-  return r;
-}
+QENDXUnicodeString QENDXUnicodeString::ToNativePath() const { return ToPOSIXPath(); }
 
 // ---- encodings ----
 
