@@ -50,14 +50,19 @@ protected:
     g_fakeMemory = 0;
     QENDXStats::SetClockSource(&FakeClock);
     QENDXStats::SetMemorySource(&FakeMemory);
-    // The mass-property totals are process-wide: back to their load-time state.
-    QENDXStats::UpdateGeometricProperties(-1.0, -1.0, -1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+    ResetTotals();
   }
 
   void TearDown() override
   {
     QENDXStats::SetClockSource(nullptr);
     QENDXStats::SetMemorySource(nullptr);
+    ResetTotals();
+  }
+
+  // The mass-property totals are process-wide: back to their load-time state.
+  static void ResetTotals()
+  {
     QENDXStats::UpdateGeometricProperties(-1.0, -1.0, -1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
   }
 
@@ -80,56 +85,46 @@ protected:
   qentest::TempDir _dir{"QENDXStatsTest"};
 };
 
+// Runs timer from the fake clock's current time until it reads until.
+void Timed(QENDXStats& s, int timer, long long until)
+{
+  s.StartTimer(timer);
+  g_fakeClock = until;
+  s.EndTimer(timer);
+}
+
 // Timers of several groups, nesting, both columns; counters of every label layout in both modes;
 // memory growth up, down and in recovery mode; the peak. Deep nesting exercises the tree layout.
 void TypicalRun(QENDXStats& s)
 {
   g_fakeClock = 0;
-  s.StartTimer(95);
-  g_fakeClock = 1500;
-  s.EndTimer(95);
-  s.StartTimer(96);
-  g_fakeClock = 2250;
-  s.EndTimer(96);
+  Timed(s, 95, 1500);
+  Timed(s, 96, 2250);
 
   s.StartTimer(86);
   g_fakeClock = 2500;
-  s.StartTimer(56);
-  g_fakeClock = 3000;
-  s.EndTimer(56);
+  Timed(s, 56, 3000);
   s.EndTimer(86);
 
   s.StartTimer(49);
   g_fakeClock = 3125;
-  s.StartTimer(0);
-  g_fakeClock = 3250;
-  s.EndTimer(0);
+  Timed(s, 0, 3250);
   s.SetRattrapMode();
-  s.StartTimer(0);
-  g_fakeClock = 3500;
-  s.EndTimer(0);
+  Timed(s, 0, 3500);
   s.UnsetRattrapMode();
   g_fakeClock = 4000;
   s.EndTimer(49);
 
   s.StartTimer(88);
   g_fakeClock = 4333;
-  s.StartTimer(64);
-  g_fakeClock = 4666;
-  s.EndTimer(64);
-  s.StartTimer(99);
-  g_fakeClock = 4700;
-  s.EndTimer(99);
+  Timed(s, 64, 4666);
+  Timed(s, 99, 4700);
   g_fakeClock = 5000;
   s.EndTimer(88);
 
-  s.StartTimer(65);
-  g_fakeClock = 5100;
-  s.EndTimer(65);
+  Timed(s, 65, 5100);
   s.SetRattrapMode();
-  s.StartTimer(66);
-  g_fakeClock = 5300;
-  s.EndTimer(66);
+  Timed(s, 66, 5300);
   s.UnsetRattrapMode();
 
   // Four levels deep: group headers at depth 4 are 61 and 64 characters long with their indent.
@@ -137,12 +132,8 @@ void TypicalRun(QENDXStats& s)
   s.StartTimer(21);
   s.StartTimer(22);
   s.StartTimer(23);
-  s.StartTimer(93);
-  g_fakeClock = 5400;
-  s.EndTimer(93);
-  s.StartTimer(89);
-  g_fakeClock = 5450;
-  s.EndTimer(89);
+  Timed(s, 93, 5400);
+  Timed(s, 89, 5450);
   s.EndTimer(23);
   s.EndTimer(22);
   s.EndTimer(21);
