@@ -229,7 +229,7 @@ int QENUnicodeString::SearchSubString(const QENUnicodeString& s, std::size_t sta
     found = _bytes.find(s._bytes, ByteOffsetOf(start));
   }
   if (found == std::string::npos) return -1;
-  const std::size_t pos = IsASCII() ? found : qen::utf8::CountChars(_bytes.substr(0, found));
+  const std::size_t pos = IsASCII() ? found : qen::utf8::CountChars(std::string_view(_bytes).substr(0, found));
   return static_cast<int>(pos);
 }
 
@@ -349,7 +349,7 @@ QENUnicodeString QENToken::GetNextToken(const QENUnicodeString& separators)
     len = l;
     if (sep.empty()) return false;
     if (c < 0x80) return sep.find(static_cast<char>(c)) != std::string::npos;
-    return sep.find(b.substr(at, l)) != std::string::npos;
+    return sep.find(std::string_view(b).substr(at, l)) != std::string::npos;
   };
   std::size_t len = 0;
   while (_pos < b.size() && isSep(_pos, len)) _pos += len;

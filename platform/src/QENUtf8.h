@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace qen::utf8 {
 
@@ -68,7 +69,7 @@ inline bool IsValid(const char* data, std::size_t n) noexcept
 }
 
 // Number of code points of a valid UTF-8 text.
-inline std::size_t CountChars(const std::string& s) noexcept
+inline std::size_t CountChars(std::string_view s) noexcept
 {
   std::size_t n = 0;
   for (unsigned char c : s) n += (c & 0xC0) != 0x80;
