@@ -140,7 +140,8 @@ public:
 private:
   struct RecordStore;
 
-  void AdoptNewRecords(const std::vector<const SETTING_VALUE*>& before);
+  // Takes ownership of the records reachable from the root settings that are not in before (sorted).
+  void AdoptNewRecords(const std::vector<SETTING_VALUE*>& before);
 
   SETTINGS_MAP _rootSettings;
   OPERATION _operation;

@@ -296,7 +296,7 @@ HRESULT QENDXKeyValueConfigFile::SetSettingsFile(const QENDXUnicodeString& path,
   return S_OK;
 }
 
-void QENDXKeyValueConfigFile::AdoptNewRecords(const std::vector<const SETTING_VALUE*>& before)
+void QENDXKeyValueConfigFile::AdoptNewRecords(const std::vector<SETTING_VALUE*>& before)
 {
   std::vector<SETTING_VALUE*> now = ReachableRecords(_rootSettings);
   if (now.empty()) return;
@@ -314,8 +314,7 @@ HRESULT QENDXKeyValueConfigFile::ReadSettingsFromFile(const QENIDXConfigFileRead
   if (_operation != READ || !_settingsFile.is_open()) return E_FAIL;
 
   // Records reachable before the read are not the reader's; every other record reachable after it is.
-  std::vector<SETTING_VALUE*> reachable = ReachableRecords(_rootSettings);
-  std::vector<const SETTING_VALUE*> before(reachable.begin(), reachable.end());
+  std::vector<SETTING_VALUE*> before = ReachableRecords(_rootSettings);
   std::sort(before.begin(), before.end());
 
   HRESULT result;
