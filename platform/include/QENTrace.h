@@ -11,6 +11,7 @@
 #pragma once
 
 #include <climits>
+#include <string>
 
 #include "KorvaneExport.h"
 
@@ -32,14 +33,14 @@ public:
 
   void SetLevel(int threshold) noexcept { _threshold = threshold; }
   int GetLevel() const noexcept { return _threshold; }
-  const char* GetName() const noexcept { return _name; }
-  const char* GetTitle() const noexcept { return _title; }
+  const char* GetName() const noexcept { return _name.c_str(); }
+  const char* GetTitle() const noexcept { return _title.c_str(); }
   int GetMode() const noexcept { return _mode; }
   int GetBufferSize() const noexcept { return _bufferSize; }
 
 private:
-  char* _name;
-  char* _title;
+  std::string _name;
+  std::string _title;
   int _mode;
   bool _toStdout;
   int _bufferSize;

@@ -10,15 +10,6 @@
 
 namespace {
 
-char* Duplicate(const char* s)
-{
-  const char* from = s ? s : "";
-  const std::size_t n = std::strlen(from);
-  char* copy = new char[n + 1];
-  std::memcpy(copy, from, n + 1);
-  return copy;
-}
-
 std::mutex& OutputMutex()
 {
   static std::mutex* m = new std::mutex;  // never destroyed: traces may print during unload
@@ -28,16 +19,12 @@ std::mutex& OutputMutex()
 }  // namespace
 
 QENTrace::QENTrace(const char* name, const char* title, int mode, const char* output, int bufferSize)
-    : _name(Duplicate(name)), _title(Duplicate(title)), _mode(mode),
+    : _name(name ? name : ""), _title(title ? title : ""), _mode(mode),
       _toStdout(output && std::strcmp(output, "STDOUT") == 0), _bufferSize(bufferSize > 1 ? bufferSize : 1024)
 {
 }
 
-QENTrace::~QENTrace()
-{
-  delete[] _name;
-  delete[] _title;
-}
+QENTrace::~QENTrace() = default;
 
 void QENTrace::TraPrint(int level, const char* format, ...)
 {
