@@ -230,8 +230,10 @@ QENUnicodeString QENMsgCatalog::BuildMessage(const char* catalog, const char* ke
                                              int count, const QENUnicodeString& defaultText)
 {
   QENMsgCatalog cat;
-  if (catalog && cat.LoadMsgCatalog(catalog) && cat.HasKey(key))
-    return QENMsg::BuildMessage(cat.GetCatalogMsg(key), parameters, count);
+  if (catalog && key && cat.LoadMsgCatalog(catalog)) {
+    const auto it = cat._table->texts.find(std::string_view(key));  // one lookup for presence and text
+    if (it != cat._table->texts.end()) return QENMsg::BuildMessage(it->second, parameters, count);
+  }
   return QENMsg::BuildMessage(defaultText, parameters, count);
 }
 
