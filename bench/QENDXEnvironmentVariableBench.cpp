@@ -13,10 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "KorvaneBenchSupport.h"
 #include "QENDXEnvironmentVariable.h"
 #include "QENDXUnicodeString.h"
 
@@ -136,31 +136,13 @@ KORVANE_ENV_BENCH(BM_Getenv, 1);
 KORVANE_ENV_BENCH(BM_GetValueString, 1);
 KORVANE_ENV_BENCH(BM_GetValueInt, 1);
 
-// Console output plus a record of every run's time per operation (per thread).
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    ConsoleReporter::ReportRuns(runs);
-    // One repetition: its figure; several (--benchmark_repetitions): their median.
-    for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-      if (median || (r.run_type == Run::RT_Iteration && runs.size() == 1))
-        times[r.run_name.str()] = r.GetAdjustedRealTime();
-    }
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
   PrepareEnvironment();
+  korvanebench::RecordingReporter reporter(korvanebench::ConsoleOptions(argc, argv));
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nenvironment: %d variables; middle variable at %d, last at %d\n", EnvironmentSize(),
               PositionOf(kMiddleName), PositionOf(kLastName));
@@ -169,21 +151,21 @@ int main(int argc, char** argv)
     for (int threads : {1, 2, 4}) {
       char suffix[64];
       std::snprintf(suffix, sizeof suffix, "<%d>/real_time/threads:%d", which, threads);
-      const auto base = reporter.times.find(std::string("BM_Getenv").append(suffix));
-      if (base == reporter.times.end()) continue;
+      const korvanebench::Figure* base = reporter.Find(std::string("BM_Getenv").append(suffix));
+      if (!base) continue;
       for (const char* form : {"BM_GetValueString", "BM_GetValueInt"}) {
-        const auto lib = reporter.times.find(std::string(form).append(suffix));
-        if (lib == reporter.times.end()) continue;
+        const korvanebench::Figure* lib = reporter.Find(std::string(form).append(suffix));
+        if (!lib) continue;
         std::printf("%-8s %-8d %-22s %12.2f %12.2f %7.2fx\n", which == 0 ? "middle" : "last", threads, form + 3,
-                    lib->second, base->second, lib->second / base->second);
+                    lib->time, base->time, lib->time / base->time);
       }
     }
   }
-  const auto altBase = reporter.times.find("BM_GetenvAlternating/real_time/threads:1");
-  const auto altLib = reporter.times.find("BM_GetValueStringAlternating/real_time/threads:1");
-  if (altBase != reporter.times.end() && altLib != reporter.times.end())
-    std::printf("%-8s %-8d %-22s %12.2f %12.2f %7.2fx\n", "both", 1, "GetValueString (alt.)", altLib->second,
-                altBase->second, altLib->second / altBase->second);
+  const korvanebench::Figure* altBase = reporter.Find("BM_GetenvAlternating/real_time/threads:1");
+  const korvanebench::Figure* altLib = reporter.Find("BM_GetValueStringAlternating/real_time/threads:1");
+  if (altBase && altLib)
+    std::printf("%-8s %-8d %-22s %12.2f %12.2f %7.2fx\n", "both", 1, "GetValueString (alt.)", altLib->time,
+                altBase->time, altLib->time / altBase->time);
   benchmark::Shutdown();
   return 0;
 }

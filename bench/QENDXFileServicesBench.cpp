@@ -7,12 +7,12 @@
 
 #include <cctype>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "KorvaneBenchSupport.h"
 #include "QENDXFileServices.h"
 
 namespace {
@@ -93,39 +93,22 @@ void BM_Baseline(benchmark::State& state)
 BENCHMARK(BM_Library)->Arg(10000)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline)->Arg(10000)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    ConsoleReporter::ReportRuns(runs);
-    // One repetition: its figure; several (--benchmark_repetitions): their median.
-    for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-      if (median || (r.run_type == Run::RT_Iteration && runs.size() == 1))
-        nsPerRun[r.run_name.str()] = r.GetAdjustedRealTime() * 1e6;  // the unit is milliseconds
-    }
-  }
-  std::map<std::string, double> nsPerRun;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
+  korvanebench::RecordingReporter reporter(korvanebench::ConsoleOptions(argc, argv));
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n%-8s %16s %16s %8s\n", "names", "library ns/name", "baseline ns/name", "ratio");
   for (int n : {10000, 20000, 50000, 100000}) {
     char libName[64], baseName[64];
     std::snprintf(libName, sizeof libName, "BM_Library/%d", n);
     std::snprintf(baseName, sizeof baseName, "BM_Baseline/%d", n);
-    const auto lib = reporter.nsPerRun.find(libName);
-    const auto base = reporter.nsPerRun.find(baseName);
-    if (lib == reporter.nsPerRun.end() || base == reporter.nsPerRun.end()) continue;
-    const double l = lib->second / n, b = base->second / n;
+    const korvanebench::Figure* lib = reporter.Find(libName);
+    const korvanebench::Figure* base = reporter.Find(baseName);
+    if (!lib || !base) continue;
+    const double l = lib->Nanoseconds() / n, b = base->Nanoseconds() / n;
     std::printf("%-8d %16.1f %16.1f %7.2fx\n", n, l, b, l / b);
   }
   benchmark::Shutdown();

@@ -10,12 +10,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 #include <unordered_map>
 
+#include "KorvaneBenchSupport.h"
 #include "QENDXIniFileReader.h"
 #include "QENDXIniFileWriter.h"
 #include "QENDXKeyValueConfigFile.h"
@@ -210,48 +210,31 @@ void BM_Write_Baseline_Ofstream(benchmark::State& state)
 }
 BENCHMARK(BM_Write_Baseline_Ofstream)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Console output plus a ratio line for each library figure against its baselines.
-class RatioReporter : public benchmark::ConsoleReporter
+// A ratio line for each library figure against its baselines.
+void PrintRatios(const korvanebench::RecordingReporter& reporter)
 {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    // With repetitions, the median (reported after the single runs) is the figure kept.
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-        _ms[r.run_name.str()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const
-  {
-    Print("BM_Read_Library/real_time", "BM_Read_Baseline_Inih/real_time");
-    Print("BM_Read_ReaderOnly/real_time", "BM_Read_Baseline_Inih/real_time");
-    Print("BM_Read_Library/real_time", "BM_Read_Baseline_Getline/real_time");
-    Print("BM_Write_Library/real_time", "BM_Write_Baseline_Ofstream/real_time");
-  }
-
-private:
-  void Print(const char* library, const char* baseline) const
-  {
-    const auto l = _ms.find(library);
-    const auto b = _ms.find(baseline);
-    if (l == _ms.end() || b == _ms.end() || b->second <= 0.0) return;
-    const double mib = static_cast<double>(TheFiles().bytes.size()) / (1024.0 * 1024.0);
+  const double mib = static_cast<double>(TheFiles().bytes.size()) / (1024.0 * 1024.0);
+  const auto print = [&](const char* library, const char* baseline) {
+    const korvanebench::Figure* l = reporter.Find(library);
+    const korvanebench::Figure* b = reporter.Find(baseline);
+    if (!l || !b || b->time <= 0.0) return;
     std::printf("%-30s %8.2f ms (%7.1f MiB/s)  baseline %-36s %8.2f ms (%7.1f MiB/s)  ratio %.2fx\n", library,
-                l->second, mib / (l->second / 1000.0), baseline, b->second, mib / (b->second / 1000.0),
-                l->second / b->second);
-  }
-  std::map<std::string, double> _ms;
-};
+                l->time, mib / (l->time / 1000.0), baseline, b->time, mib / (b->time / 1000.0), l->time / b->time);
+  };
+  print("BM_Read_Library/real_time", "BM_Read_Baseline_Inih/real_time");
+  print("BM_Read_ReaderOnly/real_time", "BM_Read_Baseline_Inih/real_time");
+  print("BM_Read_Library/real_time", "BM_Read_Baseline_Getline/real_time");
+  print("BM_Write_Library/real_time", "BM_Write_Baseline_Ofstream/real_time");
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
+  korvanebench::RecordingReporter reporter(korvanebench::ConsoleOptions(argc, argv));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;
 }

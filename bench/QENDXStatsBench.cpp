@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
+#include "KorvaneBenchSupport.h"
 #include "QENDXStats.h"
 #include "QENTime.h"
 
@@ -72,42 +72,28 @@ void BM_Add(benchmark::State& state)
 }
 BENCHMARK(BM_Add);
 
-// Console output plus a ratio line for each library figure against its baseline.
-class RatioReporter : public benchmark::ConsoleReporter
+// A ratio line for each library figure against its baseline.
+void PrintRatios(const korvanebench::RecordingReporter& reporter)
 {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) _ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const
-  {
-    Print("BM_StartEndTimer", "BM_Baseline_ClockPair");
-    Print("BM_Add", "BM_Baseline_ArrayAdd");
-  }
-
-private:
-  void Print(const char* library, const char* baseline) const
-  {
-    const auto l = _ns.find(library);
-    const auto b = _ns.find(baseline);
-    if (l == _ns.end() || b == _ns.end() || b->second <= 0.0) return;
-    std::printf("%-18s %8.2f ns  baseline %-22s %8.2f ns  overhead %6.2f ns/call  ratio %.2fx\n", library,
-                l->second, baseline, b->second, l->second - b->second, l->second / b->second);
-  }
-  std::map<std::string, double> _ns;
-};
+  const auto print = [&](const char* library, const char* baseline) {
+    const korvanebench::Figure* l = reporter.Find(library);
+    const korvanebench::Figure* b = reporter.Find(baseline);
+    if (!l || !b || b->time <= 0.0) return;
+    std::printf("%-18s %8.2f ns  baseline %-22s %8.2f ns  overhead %6.2f ns/call  ratio %.2fx\n", library, l->time,
+                baseline, b->time, l->time - b->time, l->time / b->time);
+  };
+  print("BM_StartEndTimer", "BM_Baseline_ClockPair");
+  print("BM_Add", "BM_Baseline_ArrayAdd");
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+  korvanebench::RecordingReporter reporter(korvanebench::ConsoleOptions(argc, argv));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;
 }

@@ -12,12 +12,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "KorvaneBenchSupport.h"
 #include "QENDXUnicodeString.h"
 
 namespace {
@@ -229,54 +228,32 @@ BENCHMARK(Utf8RoundTrip_1MiB_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Utf8RoundTripAscii_1MiB_Library)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Utf8RoundTripAscii_1MiB_Baseline)->Unit(benchmark::kMicrosecond);
 
-// Console output plus a ratio line for each "<workload>_Library" against "<workload>_Baseline".
-class RatioReporter : public benchmark::ConsoleReporter
+// A ratio line for each "<workload>_Library" against "<workload>_Baseline".
+void PrintRatios(const korvanebench::RecordingReporter& reporter)
 {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    // With repetitions the median stands for the benchmark; otherwise its one run.
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration && !_medians.count(r.run_name.str()))
-        _times[r.run_name.str()] = {r.GetAdjustedRealTime(), r.time_unit};
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        _medians.insert(r.run_name.str());
-        _times[r.run_name.str()] = {r.GetAdjustedRealTime(), r.time_unit};
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
+  std::printf("\n%-32s %14s %14s %8s\n", "workload", "library", "baseline", "ratio");
+  for (const auto& [name, lib] : reporter.Figures()) {
+    const std::size_t cut = name.find("_Library");
+    if (cut == std::string::npos) continue;
+    const std::string workload = name.substr(0, cut);
+    const std::string rest = name.substr(cut + 8);
+    const korvanebench::Figure* base = reporter.Find(workload + "_Baseline" + rest);
+    if (!base) continue;
+    std::printf("%-32s %11.3f %-2s %11.3f %-2s %7.2fx\n", (workload + rest).c_str(), lib.time, lib.UnitName(),
+                base->time, base->UnitName(), lib.time / base->time);
   }
-  void Finalize() override
-  {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-32s %14s %14s %8s\n", "workload", "library", "baseline", "ratio");
-    for (const auto& [name, lib] : _times) {
-      const std::size_t cut = name.find("_Library");
-      if (cut == std::string::npos) continue;
-      const std::string workload = name.substr(0, cut);
-      const std::string rest = name.substr(cut + 8);
-      const auto base = _times.find(workload + "_Baseline" + rest);
-      if (base == _times.end()) continue;
-      const char* unit = benchmark::GetTimeUnitString(lib.second);
-      std::printf("%-32s %11.3f %-2s %11.3f %-2s %7.2fx\n", (workload + rest).c_str(), lib.first, unit,
-                  base->second.first, benchmark::GetTimeUnitString(base->second.second), lib.first / base->second.first);
-    }
-  }
-
-private:
-  std::map<std::string, std::pair<double, benchmark::TimeUnit>> _times;
-  std::set<std::string> _medians;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+  korvanebench::RecordingReporter reporter(korvanebench::ConsoleOptions(argc, argv));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TheData();  // built before timing starts
-  RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;
 }

@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "KorvaneBenchSupport.h"
 #include "QENMsgCatalog.h"
 #include "QENReport.h"
 #include "QENUnicodeString.h"
@@ -168,42 +168,28 @@ void BM_WriteReport(benchmark::State& state)
 }
 BENCHMARK(BM_WriteReport)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
 
-// Console output, then one ratio line for each library figure against its baseline.
-class RatioReporter : public benchmark::ConsoleReporter
+// One ratio line for each library figure against its baseline: the first figure whose name starts
+// with each prefix.
+void PrintRatios(std::ostream& out, const korvanebench::RecordingReporter& reporter)
 {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override
-  {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) _ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios(std::ostream& out) const
-  {
-    Print(out, "BM_PutReport_DetailLines/", "BM_Baseline_Fprintf/");
-    Print(out, "BM_PutReport_CountsOnly/", "BM_Baseline_UnorderedMapCounters/");
-  }
-
-private:
-  // The first figure whose name starts with prefix, or a negative value.
-  double Find(const std::string& prefix) const
-  {
-    for (const auto& [name, ms] : _ms)
-      if (name.compare(0, prefix.size(), prefix) == 0) return ms;
-    return -1.0;
-  }
-  void Print(std::ostream& out, const std::string& library, const std::string& baseline) const
-  {
-    const double l = Find(library), b = Find(baseline);
-    if (l < 0.0 || b <= 0.0) return;
+  const auto find = [&](const std::string& prefix) -> const korvanebench::Figure* {
+    for (const auto& [name, figure] : reporter.Figures())
+      if (name.compare(0, prefix.size(), prefix) == 0) return &figure;
+    return nullptr;
+  };
+  const auto print = [&](const std::string& library, const std::string& baseline) {
+    const korvanebench::Figure* l = find(library);
+    const korvanebench::Figure* b = find(baseline);
+    if (!l || !b || b->time <= 0.0) return;
     char line[256];
     std::snprintf(line, sizeof line, "%-26s %9.2f ms  baseline %-34s %9.2f ms  ratio %.2fx\n",
-                  library.substr(0, library.size() - 1).c_str(), l, baseline.substr(0, baseline.size() - 1).c_str(), b,
-                  l / b);
+                  library.substr(0, library.size() - 1).c_str(), l->time,
+                  baseline.substr(0, baseline.size() - 1).c_str(), b->time, l->time / b->time);
     out << line;
-  }
-  std::map<std::string, double> _ms;
-};
+  };
+  print("BM_PutReport_DetailLines/", "BM_Baseline_Fprintf/");
+  print("BM_PutReport_CountsOnly/", "BM_Baseline_UnorderedMapCounters/");
+}
 
 }  // namespace
 
@@ -216,12 +202,12 @@ int main(int argc, char** argv)
   std::fflush(stdout);
   std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
   (void)quiet;
+  korvanebench::RecordingReporter reporter(korvanebench::ConsoleOptions(argc, argv, STDERR_FILENO));
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
   reporter.SetOutputStream(&std::cerr);
   reporter.SetErrorStream(&std::cerr);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios(std::cerr);
+  PrintRatios(std::cerr, reporter);
   benchmark::Shutdown();
   return 0;
 }
