@@ -6,13 +6,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "QENFile.h"
+#include "QENTestScopes.h"
 
 namespace fs = std::filesystem;
 
@@ -37,18 +36,6 @@ protected:
     fs::remove_all(_dir, ec);
   }
   std::string Path(const std::string& name) const { return (_dir / name).string(); }
-  static std::string ReadAll(const std::string& path)
-  {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  static void WriteAll(const std::string& path, const std::string& text)
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-  }
 
   fs::path _dir;
 };
@@ -65,21 +52,21 @@ TEST_F(QENFileTest, WritesAreBufferedUntilFlushOrClose)
   std::size_t n = 0;
   EXPECT_EQ(QENFWrite(fd, "ab\0c", 4, &n), S_OK);
   EXPECT_EQ(n, 4u);
-  EXPECT_EQ(ReadAll(p), "");  // still in the buffer
+  EXPECT_EQ(qentest::ReadFile(p), "");  // still in the buffer
   EXPECT_EQ(QENFFlush(fd), S_OK);
-  EXPECT_EQ(ReadAll(p), std::string("first line\nab\0c", 15));
+  EXPECT_EQ(qentest::ReadFile(p), std::string("first line\nab\0c", 15));
   std::uint64_t size = 0;
   EXPECT_EQ(QENFPuts(fd, "tail", nullptr), S_OK);
   EXPECT_EQ(VRMSysFSize(fd, &size), S_OK);  // counts what was written so far
   EXPECT_EQ(size, 19u);
   EXPECT_EQ(QENFClose(fd), S_OK);
-  EXPECT_EQ(ReadAll(p), std::string("first line\nab\0ctail", 19));
+  EXPECT_EQ(qentest::ReadFile(p), std::string("first line\nab\0ctail", 19));
 }
 
 TEST_F(QENFileTest, ModesTruncateAppendAndUpdate)
 {
   const std::string p = Path("modes.txt");
-  WriteAll(p, "old content\n");
+  qentest::WriteFile(p, "old content\n");
   struct Case { const char* mode; const char* text; const char* after; };
   const Case cases[] = {
       {"a", "more\n", "old content\nmore\n"},
@@ -94,20 +81,20 @@ TEST_F(QENFileTest, ModesTruncateAppendAndUpdate)
     ASSERT_EQ(QENFOpen(p.c_str(), c.mode, &fd), S_OK) << c.mode;
     EXPECT_EQ(QENFPuts(fd, c.text, nullptr), S_OK) << c.mode;
     EXPECT_EQ(QENFClose(fd), S_OK) << c.mode;
-    EXPECT_EQ(ReadAll(p), c.after) << c.mode;
+    EXPECT_EQ(qentest::ReadFile(p), c.after) << c.mode;
   }
-  WriteAll(p, "12345");
+  qentest::WriteFile(p, "12345");
   unsigned int fd = 0;
   ASSERT_EQ(QENFOpen(p.c_str(), "r+", &fd), S_OK);
   EXPECT_EQ(QENFPuts(fd, "ab", nullptr), S_OK);
   EXPECT_EQ(QENFClose(fd), S_OK);
-  EXPECT_EQ(ReadAll(p), "ab345");
+  EXPECT_EQ(qentest::ReadFile(p), "ab345");
 }
 
 TEST_F(QENFileTest, UpdateStreamsSwitchBetweenReadingAndWriting)
 {
   const std::string p = Path("update.txt");
-  WriteAll(p, "line1\nline2\n");
+  qentest::WriteFile(p, "line1\nline2\n");
   unsigned int fd = 0;
   ASSERT_EQ(QENFOpen(p.c_str(), "r+", &fd), S_OK);
   char buf[64];
@@ -119,20 +106,20 @@ TEST_F(QENFileTest, UpdateStreamsSwitchBetweenReadingAndWriting)
   EXPECT_STREQ(buf, "2\n");
   EXPECT_EQ(QENFEof(fd), 0);
   EXPECT_EQ(QENFClose(fd), S_OK);
-  EXPECT_EQ(ReadAll(p), "line1\nLINE2\n");
+  EXPECT_EQ(qentest::ReadFile(p), "line1\nLINE2\n");
 
   ASSERT_EQ(QENFOpen(p.c_str(), "w+", &fd), S_OK);
   EXPECT_EQ(QENFPuts(fd, "abc", nullptr), S_OK);
   EXPECT_EQ(QENFEof(fd), 0);            // the position is at the end of what was written
   EXPECT_EQ(QENFPuts(fd, "def", nullptr), S_OK);
   EXPECT_EQ(QENFClose(fd), S_OK);
-  EXPECT_EQ(ReadAll(p), "abcdef");
+  EXPECT_EQ(qentest::ReadFile(p), "abcdef");
 }
 
 TEST_F(QENFileTest, ReadsLinesAndSeesTheEndBeforeAReadFails)
 {
   const std::string p = Path("lines.txt");
-  WriteAll(p, "alpha\nbeta\n\ngamma");
+  qentest::WriteFile(p, "alpha\nbeta\n\ngamma");
   unsigned int fd = 0;
   ASSERT_EQ(QENFOpen(p.c_str(), "r", &fd), S_OK);
   std::vector<std::string> lines;
@@ -148,7 +135,7 @@ TEST_F(QENFileTest, ReadsLinesAndSeesTheEndBeforeAReadFails)
   EXPECT_EQ(QENFClose(fd), S_OK);
 
   // A last line with its line feed: the end is seen right after it.
-  WriteAll(p, "only\n");
+  qentest::WriteFile(p, "only\n");
   ASSERT_EQ(QENFOpen(p.c_str(), "r", &fd), S_OK);
   EXPECT_EQ(QENFEof(fd), 1);
   ASSERT_EQ(QENFGets(fd, buf, 1024), S_OK);
@@ -157,7 +144,7 @@ TEST_F(QENFileTest, ReadsLinesAndSeesTheEndBeforeAReadFails)
   EXPECT_EQ(QENFClose(fd), S_OK);
 
   // An empty file is at its end at once.
-  WriteAll(p, "");
+  qentest::WriteFile(p, "");
   ASSERT_EQ(QENFOpen(p.c_str(), "rb", &fd), S_OK);
   EXPECT_EQ(QENFEof(fd), 0);
   EXPECT_EQ(QENFClose(fd), S_OK);
@@ -167,7 +154,7 @@ TEST_F(QENFileTest, LongLinesComeInPiecesOfTheBufferSize)
 {
   const std::string p = Path("long.txt");
   const std::string line(2500, 'x');
-  WriteAll(p, line + "\nend\n");
+  qentest::WriteFile(p, line + "\nend\n");
   unsigned int fd = 0;
   ASSERT_EQ(QENFOpen(p.c_str(), "r", &fd), S_OK);
   char buf[1024];
@@ -189,7 +176,7 @@ TEST_F(QENFileTest, BinaryReadsGiveTheirCount)
   const std::string p = Path("data.bin");
   std::string data;
   for (int i = 0; i < 300; ++i) data.push_back(static_cast<char>(i));
-  WriteAll(p, data);
+  qentest::WriteFile(p, data);
   unsigned int fd = 0;
   ASSERT_EQ(VRMSysFOpen(p.c_str(), "rb", &fd), S_OK);
   std::uint64_t size = 0;
@@ -284,7 +271,7 @@ TEST_F(QENFileTest, DirectoriesDeletesRenamesAndAccess)
   EXPECT_EQ(QENCreateDirectoryR((deep + "/").c_str()), S_OK);
   EXPECT_LT(QENCreateDirectoryR(""), 0);
   EXPECT_LT(QENCreateDirectoryR(nullptr), 0);
-  WriteAll(Path("file"), "x");
+  qentest::WriteFile(Path("file"), "x");
   EXPECT_LT(QENCreateDirectoryR(Path("file").c_str()), 0);           // a file is in the way
   EXPECT_LT(QENCreateDirectoryR(Path("file/sub").c_str()), 0);
 
@@ -295,7 +282,7 @@ TEST_F(QENFileTest, DirectoriesDeletesRenamesAndAccess)
 
   EXPECT_EQ(_QENRenameFile(Path("file").c_str(), Path("a/b/moved").c_str()), S_OK);
   EXPECT_EQ(_QENFileAccess(Path("file").c_str(), QEN_F_OK), -1);
-  EXPECT_EQ(ReadAll(Path("a/b/moved")), "x");
+  EXPECT_EQ(qentest::ReadFile(Path("a/b/moved")), "x");
   EXPECT_LT(_QENRenameFile(Path("file").c_str(), Path("other").c_str()), 0);
   EXPECT_LT(_QENRenameFile(nullptr, Path("other").c_str()), 0);
 
@@ -309,10 +296,8 @@ TEST_F(QENFileTest, DirectoriesDeletesRenamesAndAccess)
 
 TEST_F(QENFileTest, TempDirectoryComesFromTMPDIRWhenItIsADirectory)
 {
-  const char* saved = std::getenv("TMPDIR");
-  const std::string savedValue = saved ? saved : "";
+  const qentest::ScopedEnv restore("TMPDIR", (_dir.string() + "/").c_str());
   QENUnicodeString dir;
-  ::setenv("TMPDIR", (_dir.string() + "/").c_str(), 1);
   EXPECT_EQ(QENGetTempDirectory(dir), S_OK);
   EXPECT_EQ(dir.View(), _dir.string());
   ::setenv("TMPDIR", Path("does-not-exist").c_str(), 1);
@@ -321,7 +306,6 @@ TEST_F(QENFileTest, TempDirectoryComesFromTMPDIRWhenItIsADirectory)
   ::unsetenv("TMPDIR");
   EXPECT_EQ(QENGetTempDirectory(dir), S_OK);
   EXPECT_EQ(dir.View(), "/tmp");
-  if (saved) ::setenv("TMPDIR", savedValue.c_str(), 1);
 }
 
 TEST_F(QENFileTest, SplitPathAtTheLastSlash)
@@ -389,7 +373,7 @@ TEST_F(QENFileTest, DescriptorsAreDistinctAcrossThreads)
         const std::string text = p + "\n";
         unsigned int fd = 0;
         if (QENFOpen(p.c_str(), "w", &fd) != S_OK || QENFPuts(fd, text.c_str(), nullptr) != S_OK ||
-            QENFClose(fd) != S_OK || ReadAll(p) != text)
+            QENFClose(fd) != S_OK || qentest::ReadFile(p) != text)
           ++failures[static_cast<std::size_t>(t)];
       }
     });
@@ -407,7 +391,7 @@ TEST_F(QENFileTest, AClosedDescriptorDoesNotReachALaterFile)
   EXPECT_NE(first, second);
   EXPECT_LT(QENFPuts(first, "stray", nullptr), 0);
   EXPECT_EQ(QENFClose(second), S_OK);
-  EXPECT_EQ(ReadAll(Path("two")), "");
+  EXPECT_EQ(qentest::ReadFile(Path("two")), "");
 }
 
 }  // namespace
