@@ -2,34 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "QENEnvironment.h"
+#include "QENTestScopes.h"
 
 namespace {
 
-// Saves the variables a test touches and puts them back afterwards.
+// The variables a test touches start unset and are put back afterwards.
 class QENEnvironmentTest : public ::testing::Test
 {
 protected:
-  static constexpr const char* kNames[] = {"QEN_ENV_TEST_A", "QEN_ENV_TEST_B", "QEN_ENV_TEST_EMPTY"};
-  void SetUp() override
-  {
-    for (const char* n : kNames) {
-      const char* v = std::getenv(n);
-      _saved.emplace_back(n, v ? std::optional<std::string>(v) : std::nullopt);
-      ::unsetenv(n);
-    }
-  }
-  void TearDown() override
-  {
-    for (const auto& [name, value] : _saved) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
-    }
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> _saved;
+  qentest::ScopedEnv _a{"QEN_ENV_TEST_A", nullptr};
+  qentest::ScopedEnv _b{"QEN_ENV_TEST_B", nullptr};
+  qentest::ScopedEnv _empty{"QEN_ENV_TEST_EMPTY", nullptr};
 };
 
 TEST_F(QENEnvironmentTest, GetEnvIsNullWhenUnset)
