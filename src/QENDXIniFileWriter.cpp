@@ -1,9 +1,11 @@
 // QENDXIniFileWriter: the INI settings writer (file form in QENDXIniFileReader.h).
 #include "QENDXIniFileWriter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,10 @@ void WriteLine(std::fstream& file, std::string& line)
   file.write(line.data(), static_cast<std::streamsize>(line.size()));
   file.flush();
 }
+
+// The sections being written on this thread, outermost first. A section that contains itself
+// (records are pointers, so a caller can build one) would otherwise be written without end.
+thread_local std::vector<const SETTINGS_MAP*> sectionsBeingWritten;
 
 }  // namespace
 
@@ -45,10 +51,14 @@ HRESULT QENDXIniFileWriter::WriteSettingToFile(const std::pair<const QENUnicodeS
 
   if (const SETTINGS_MAP* section = record->GetSection())
   {
+    std::vector<const SETTINGS_MAP*>& open = sectionsBeingWritten;
+    if (std::find(open.begin(), open.end(), section) != open.end()) return E_FAIL;  // contains itself
     std::string line;
     line.reserve(name.size() + 3);
     line.append(1, '[').append(name).append(1, ']');
     WriteLine(file, line);
+    open.push_back(section);
+    struct Pop { std::vector<const SETTINGS_MAP*>& v; ~Pop() { v.pop_back(); } } pop{open};
     WriteSettingsToFile(*section, file);
     return S_OK;
   }

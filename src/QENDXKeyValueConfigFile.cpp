@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "QENIDXConfigFileReader.h"
 #include "QENIDXConfigFileWriter.h"
@@ -168,6 +169,14 @@ HRESULT QENDXKeyValueConfigFile::AppendSetting(SETTINGS_MAP& settings, const QEN
   {
     const SETTINGS_MAP* valueSection = value->GetSection();
     if (!valueSection) return E_FAIL;
+    // Merges under way on this thread. Sections that contain themselves (records are pointers, so a
+    // caller can build them) would otherwise merge without end: a merge met again along its own
+    // path has nothing more to add.
+    thread_local std::vector<std::pair<const SETTINGS_MAP*, const SETTINGS_MAP*>> merging;
+    const std::pair<const SETTINGS_MAP*, const SETTINGS_MAP*> key(existingSection, valueSection);
+    if (std::find(merging.begin(), merging.end(), key) != merging.end()) return S_OK;
+    merging.push_back(key);
+    struct Pop { decltype(merging)& v; ~Pop() { v.pop_back(); } } pop{merging};
     HRESULT result = S_OK;
     for (const auto* child : SnapshotEntries(*valueSection))
       result = OrResults(result, AppendSetting(*existingSection, child->first, child->second));

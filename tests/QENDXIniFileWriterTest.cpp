@@ -128,6 +128,25 @@ TEST(QENDXIniFileWriter, WritesEverySectionAsAHeaderAndItsLines)
   EXPECT_LT(std::find(lines.begin(), lines.end(), "[B]"), sub) << written;
 }
 
+// Records are pointers, so a caller can build a section that contains itself; the INI form cannot
+// hold it. The writer writes it once and refuses to go round again, instead of recursing without end.
+TEST(QENDXIniFileWriter, ASectionThatContainsItselfIsWrittenOnce)
+{
+  TempDir dir;
+  RecordPool pool;
+  SETTING_VALUE* loop = pool.Section({{"v", pool.List({"1"})}});
+  loop->GetSection()->emplace(QENDXUnicodeString("Again"), loop);
+  const QENDXIniFileWriter writer;
+  std::fstream file(dir / "loop.ini", std::ios::out | std::ios::trunc);
+  using Entry = std::pair<const QENUnicodeString, SETTING_VALUE*>;
+  EXPECT_EQ(writer.WriteSettingToFile(Entry("Loop", loop), file), S_OK);
+  file.close();
+  std::vector<std::string> lines;
+  std::istringstream in(ReadFile(dir / "loop.ini"));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"[Loop]", "v=\"1\""}));
+}
+
 TEST(QENDXIniFileWriter, FlushesAtEveryLineEnd)
 {
   TempDir dir;

@@ -141,6 +141,20 @@ TEST(QENDXKeyValueConfigFileAppend, SectionsMergeChildByChildAndShareTheChildren
   EXPECT_EQ(Find(children, "z"), z);
 }
 
+// A section that contains itself, merged into itself: each list is doubled once and the merge ends
+// (a merge met again along its own path has nothing more to add).
+TEST(QENDXKeyValueConfigFileAppend, SectionsThatContainThemselvesMergeOnce)
+{
+  RecordPool pool;
+  SETTING_VALUE* v = pool.List({"1"});
+  SETTING_VALUE* loop = pool.Section({{"v", v}});
+  loop->GetSection()->emplace(QENDXUnicodeString("Again"), loop);
+  SETTINGS_MAP map{{"Loop", loop}};
+  EXPECT_EQ(Config::AppendSetting(map, "Loop", loop), S_OK);
+  EXPECT_EQ(Strings(*v), V({"1", "1"}));
+  EXPECT_EQ(loop->GetSection()->size(), 2u);
+}
+
 TEST(QENDXKeyValueConfigFileAppend, AppendSettingsOrsTheResultsAndMergesTheRest)
 {
   RecordPool pool;
