@@ -181,7 +181,8 @@ public:
   // Appends the one character that the proxy reads.
   QENDXUnicodeString& Append(const QENDXUnicodeChar& c) &;
   QENDXUnicodeString&& Append(const QENDXUnicodeChar& c) &&;
-  // Path join: appends r as a path component with exactly one native separator between.
+  // Path join: appends r as a path component with a native separator between (backslashes become
+  // "/"); when this string ends with one and r starts with one, r's first character is dropped.
   QENDXUnicodeString& operator/=(const QENDXUnicodeString& r);
 
   // ---- searching (each searches for the whole string s) ----
