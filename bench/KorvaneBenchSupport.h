@@ -16,26 +16,30 @@
 
 #include <unistd.h>
 
-namespace korvanebench {
+namespace korvanebench
+{
 
 // Google Benchmark applies --benchmark_color only to the reporter it makes itself, so a program
 // that passes its own reporter must read it: "true"/"false" (and the library's other spellings),
 // or "auto" (the default, also from BENCHMARK_COLOR) for colour when fd is a terminal. Call before
 // benchmark::Initialize, which takes the flag out of argv. The counters stay in columns, as before.
-inline benchmark::ConsoleReporter::OutputOptions ConsoleOptions(int argc, char** argv, int fd = STDOUT_FILENO)
+inline benchmark::ConsoleReporter::OutputOptions ConsoleOptions(int argc, char** argv,
+                                                                int fd = STDOUT_FILENO)
 {
   std::string color = std::getenv("BENCHMARK_COLOR") ? std::getenv("BENCHMARK_COLOR") : "auto";
   static const char kFlag[] = "--benchmark_color=";
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], kFlag, sizeof kFlag - 1) == 0) color = argv[i] + sizeof kFlag - 1;
   std::string lower(color);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   bool colored;
   if (lower == "auto") {
     const char* term = std::getenv("TERM");
     colored = ::isatty(fd) && term && std::strcmp(term, "dumb") != 0;
-  }
-  else colored = !(lower == "false" || lower == "no" || lower == "off" || lower == "0" || lower == "f" || lower == "n");
+  } else
+    colored = !(lower == "false" || lower == "no" || lower == "off" || lower == "0" ||
+                lower == "f" || lower == "n");
   using Reporter = benchmark::ConsoleReporter;
   return colored ? Reporter::OO_ColorTabular : Reporter::OO_Tabular;
 }
@@ -62,7 +66,8 @@ public:
     // The median comes after the repetitions it summarises, so it is the figure that stays.
     for (const Run& r : runs) {
       if (r.error_occurred) continue;
-      if (r.run_type == Run::RT_Iteration || (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median"))
+      if (r.run_type == Run::RT_Iteration ||
+          (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median"))
         _figures[r.run_name.str()] = {r.GetAdjustedRealTime(), r.time_unit};
     }
     ConsoleReporter::ReportRuns(runs);
@@ -80,4 +85,4 @@ private:
   std::map<std::string, Figure> _figures;
 };
 
-}  // namespace korvanebench
+} // namespace korvanebench

@@ -22,7 +22,8 @@
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
 constexpr int kEnvironmentSize = 100;
 const char* const kMiddleName = "QENDX_BENCH_MIDDLE";
@@ -40,8 +41,9 @@ int EnvironmentSize()
 // first two bytes rejects most of them.
 void PrepareEnvironment()
 {
-  static const char* const kStems[] = {"PATH_", "HOME_", "LANG_", "XDG_", "SSH_", "TERM_", "USER_", "LC_",
-                                       "DISPLAY_", "EDITOR_", "MAIL_", "OLDPWD_", "PWD_", "SHELL_", "JAVA_"};
+  static const char* const kStems[] = {"PATH_", "HOME_",   "LANG_", "XDG_",     "SSH_",
+                                       "TERM_", "USER_",   "LC_",   "DISPLAY_", "EDITOR_",
+                                       "MAIL_", "OLDPWD_", "PWD_",  "SHELL_",   "JAVA_"};
   int filler = 0;
   const auto fill = [&filler](int upTo) {
     while (EnvironmentSize() < upTo) {
@@ -69,7 +71,10 @@ int PositionOf(const char* name)
 }
 
 template <int Which>
-const char* Name() { return Which == 0 ? kMiddleName : kLastName; }
+const char* Name()
+{
+  return Which == 0 ? kMiddleName : kLastName;
+}
 
 template <int Which>
 void BM_Getenv(benchmark::State& state)
@@ -83,7 +88,7 @@ void BM_GetValueString(benchmark::State& state)
 {
   const QENDXUnicodeString name(Name<Which>());
   QENDXUnicodeString value;
-  QENDXEnvironmentVariable::GetValue(name, value);  // cached before timing
+  QENDXEnvironmentVariable::GetValue(name, value); // cached before timing
   for (auto _ : state) {
     benchmark::DoNotOptimize(QENDXEnvironmentVariable::GetValue(name, value));
     benchmark::ClobberMemory();
@@ -113,7 +118,8 @@ void BM_GetenvAlternating(benchmark::State& state)
 
 void BM_GetValueStringAlternating(benchmark::State& state)
 {
-  const QENDXUnicodeString names[2] = {QENDXUnicodeString(kMiddleName), QENDXUnicodeString(kLastName)};
+  const QENDXUnicodeString names[2] = {QENDXUnicodeString(kMiddleName),
+                                       QENDXUnicodeString(kLastName)};
   QENDXUnicodeString value;
   QENDXEnvironmentVariable::GetValue(names[0], value);
   QENDXEnvironmentVariable::GetValue(names[1], value);
@@ -126,7 +132,7 @@ void BM_GetValueStringAlternating(benchmark::State& state)
 BENCHMARK(BM_GetenvAlternating)->Threads(1)->UseRealTime();
 BENCHMARK(BM_GetValueStringAlternating)->Threads(1)->UseRealTime();
 
-#define KORVANE_ENV_BENCH(fn, which) \
+#define KORVANE_ENV_BENCH(fn, which)                                                               \
   BENCHMARK_TEMPLATE(fn, which)->Threads(1)->Threads(2)->Threads(4)->UseRealTime()
 
 KORVANE_ENV_BENCH(BM_Getenv, 0);
@@ -136,7 +142,7 @@ KORVANE_ENV_BENCH(BM_Getenv, 1);
 KORVANE_ENV_BENCH(BM_GetValueString, 1);
 KORVANE_ENV_BENCH(BM_GetValueInt, 1);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -146,7 +152,8 @@ int main(int argc, char** argv)
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nenvironment: %d variables; middle variable at %d, last at %d\n", EnvironmentSize(),
               PositionOf(kMiddleName), PositionOf(kLastName));
-  std::printf("%-8s %-8s %-22s %12s %12s %8s\n", "where", "threads", "library form", "library ns", "getenv ns", "ratio");
+  std::printf("%-8s %-8s %-22s %12s %12s %8s\n", "where", "threads", "library form", "library ns",
+              "getenv ns", "ratio");
   for (int which = 0; which < 2; ++which) {
     for (int threads : {1, 2, 4}) {
       char suffix[64];
@@ -156,16 +163,17 @@ int main(int argc, char** argv)
       for (const char* form : {"BM_GetValueString", "BM_GetValueInt"}) {
         const korvanebench::Figure* lib = reporter.Find(std::string(form).append(suffix));
         if (!lib) continue;
-        std::printf("%-8s %-8d %-22s %12.2f %12.2f %7.2fx\n", which == 0 ? "middle" : "last", threads, form + 3,
-                    lib->time, base->time, lib->time / base->time);
+        std::printf("%-8s %-8d %-22s %12.2f %12.2f %7.2fx\n", which == 0 ? "middle" : "last",
+                    threads, form + 3, lib->time, base->time, lib->time / base->time);
       }
     }
   }
   const korvanebench::Figure* altBase = reporter.Find("BM_GetenvAlternating/real_time/threads:1");
-  const korvanebench::Figure* altLib = reporter.Find("BM_GetValueStringAlternating/real_time/threads:1");
+  const korvanebench::Figure* altLib =
+      reporter.Find("BM_GetValueStringAlternating/real_time/threads:1");
   if (altBase && altLib)
-    std::printf("%-8s %-8d %-22s %12.2f %12.2f %7.2fx\n", "both", 1, "GetValueString (alt.)", altLib->time,
-                altBase->time, altLib->time / altBase->time);
+    std::printf("%-8s %-8d %-22s %12.2f %12.2f %7.2fx\n", "both", 1, "GetValueString (alt.)",
+                altLib->time, altBase->time, altLib->time / altBase->time);
   benchmark::Shutdown();
   return 0;
 }

@@ -15,12 +15,14 @@
 #include "KorvaneBenchSupport.h"
 #include "QENDXFileServices.h"
 
-namespace {
+namespace
+{
 
 // n names: 90 % distinct ("Bracket-12345"-like), 10 % copies of an earlier one.
 std::vector<std::string> MakeNames(std::size_t n)
 {
-  static const char* const kStems[] = {"Bracket", "Housing", "Shaft", "Bolt", "Flange", "Cover", "Gear", "Plate"};
+  static const char* const kStems[] = {"Bracket", "Housing", "Shaft", "Bolt",
+                                       "Flange",  "Cover",   "Gear",  "Plate"};
   std::mt19937 rng(12345);
   std::vector<std::string> names;
   names.reserve(n);
@@ -67,7 +69,8 @@ void BM_Baseline(benchmark::State& state)
       const auto keyOf = [&ext](const std::string& s) {
         std::string key;
         key.reserve(s.size() + 1 + ext.size());
-        for (const char c : s) key.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        for (const char c : s)
+          key.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
         key.push_back('.');
         key.append(ext);
         return key;
@@ -90,10 +93,20 @@ void BM_Baseline(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_Library)->Arg(10000)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline)->Arg(10000)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Library)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

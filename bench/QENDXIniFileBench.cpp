@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 constexpr int kSections = 1000;
 constexpr int kEntries = 100;
-constexpr std::size_t kValueBytes = 93;  // makes lines of about 105 bytes and a file of 10 MiB
+constexpr std::size_t kValueBytes = 93; // makes lines of about 105 bytes and a file of 10 MiB
 
 using BaselineMap = std::unordered_map<std::string, std::unordered_map<std::string, std::string>>;
 
@@ -47,12 +47,10 @@ struct Files
     std::string text;
     text.reserve(static_cast<std::size_t>(kSections) * kEntries * 110);
     char buffer[64];
-    for (int s = 0; s < kSections; ++s)
-    {
+    for (int s = 0; s < kSections; ++s) {
       std::snprintf(buffer, sizeof buffer, "[Section%04d]\n", s);
       text += buffer;
-      for (int e = 0; e < kEntries; ++e)
-      {
+      for (int e = 0; e < kEntries; ++e) {
         std::snprintf(buffer, sizeof buffer, "entry%03d=\"value-%04d-%03d-", e, s, e);
         text += buffer;
         text.append(kValueBytes - 15, 'x');
@@ -91,10 +89,10 @@ void BM_Read_Library(benchmark::State& state)
   const QENDXUnicodeString path(files.input.c_str());
   const QENDXIniFileReader reader;
   std::size_t entries = 0;
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     QENDXKeyValueConfigFile config;
-    if (config.SetSettingsFile(path, QENDXKeyValueConfigFile::READ) != S_OK) state.SkipWithError("open failed");
+    if (config.SetSettingsFile(path, QENDXKeyValueConfigFile::READ) != S_OK)
+      state.SkipWithError("open failed");
     config.ReadSettingsFromFile(reader);
     entries = CountEntries(config.GetRootSettings());
   }
@@ -110,8 +108,7 @@ void BM_Read_ReaderOnly(benchmark::State& state)
   const Files& files = TheFiles();
   const QENDXIniFileReader reader;
   std::size_t entries = 0;
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     std::fstream file(files.input, std::ios::in);
     SETTINGS_MAP settings;
     reader.ReadSettingsFromFile(file, settings);
@@ -139,8 +136,7 @@ void BM_Read_Baseline_Inih(benchmark::State& state)
 {
   const Files& files = TheFiles();
   std::size_t entries = 0;
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     BaselineMap map;
     if (ini_parse(files.input.c_str(), InihHandler, &map) != 0) state.SkipWithError("inih failed");
     entries = 0;
@@ -157,14 +153,12 @@ void BM_Read_Baseline_Getline(benchmark::State& state)
 {
   const Files& files = TheFiles();
   std::size_t entries = 0;
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     BaselineMap map;
     std::ifstream in(files.input);
     std::string line;
     std::unordered_map<std::string, std::string>* section = nullptr;
-    while (std::getline(in, line))
-    {
+    while (std::getline(in, line)) {
       if (!line.empty() && line.front() == '[' && line.back() == ']')
         section = &map[line.substr(1, line.size() - 2)];
       else if (const std::size_t eq = line.find('='); section && eq != std::string::npos)
@@ -186,10 +180,10 @@ void BM_Write_Library(benchmark::State& state)
   source.ReadSettingsFromFile(QENDXIniFileReader());
   const QENDXUnicodeString out(files.output.c_str());
   const QENDXIniFileWriter writer;
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     QENDXKeyValueConfigFile config(source);
-    if (config.SetSettingsFile(out, QENDXKeyValueConfigFile::WRITE) != S_OK) state.SkipWithError("open failed");
+    if (config.SetSettingsFile(out, QENDXKeyValueConfigFile::WRITE) != S_OK)
+      state.SkipWithError("open failed");
     config.WriteSettingsToFile(writer);
   }
   const std::uintmax_t written = fs::file_size(files.output);
@@ -201,8 +195,7 @@ BENCHMARK(BM_Write_Library)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Write_Baseline_Ofstream(benchmark::State& state)
 {
   const Files& files = TheFiles();
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     std::ofstream out(files.output, std::ios::binary | std::ios::trunc);
     out.write(files.bytes.data(), static_cast<std::streamsize>(files.bytes.size()));
   }
@@ -218,15 +211,17 @@ void PrintRatios(const korvanebench::RecordingReporter& reporter)
     const korvanebench::Figure* l = reporter.Find(library);
     const korvanebench::Figure* b = reporter.Find(baseline);
     if (!l || !b || b->time <= 0.0) return;
-    std::printf("%-30s %8.2f ms (%7.1f MiB/s)  baseline %-36s %8.2f ms (%7.1f MiB/s)  ratio %.2fx\n", library,
-                l->time, mib / (l->time / 1000.0), baseline, b->time, mib / (b->time / 1000.0), l->time / b->time);
+    std::printf(
+        "%-30s %8.2f ms (%7.1f MiB/s)  baseline %-36s %8.2f ms (%7.1f MiB/s)  ratio %.2fx\n",
+        library, l->time, mib / (l->time / 1000.0), baseline, b->time, mib / (b->time / 1000.0),
+        l->time / b->time);
   };
   print("BM_Read_Library/real_time", "BM_Read_Baseline_Inih/real_time");
   print("BM_Read_ReaderOnly/real_time", "BM_Read_Baseline_Inih/real_time");
   print("BM_Read_Library/real_time", "BM_Read_Baseline_Getline/real_time");
   print("BM_Write_Library/real_time", "BM_Write_Baseline_Ofstream/real_time");
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

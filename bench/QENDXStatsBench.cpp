@@ -18,8 +18,7 @@ void BM_Baseline_ClockPair(benchmark::State& state)
 {
   double seconds[QENDXStats::NbTimers] = {};
   int i = 0;
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     const long long start = QENGetProcessClock();
     benchmark::ClobberMemory();
     const long long end = QENGetProcessClock();
@@ -34,8 +33,7 @@ void BM_StartEndTimer(benchmark::State& state)
 {
   QENDXStats stats;
   int i = 0;
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     stats.StartTimer(i);
     benchmark::ClobberMemory();
     stats.EndTimer(i);
@@ -49,8 +47,7 @@ void BM_Baseline_ArrayAdd(benchmark::State& state)
 {
   int counts[QENDXStats::NbCounters] = {};
   int i = 0;
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     counts[i] += 1;
     i = (i + 1) % kSlots;
     benchmark::DoNotOptimize(counts);
@@ -62,8 +59,7 @@ void BM_Add(benchmark::State& state)
 {
   QENDXStats stats;
   int i = 0;
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     stats.Add(i, 1);
     i = (i + 1) % kSlots;
     benchmark::ClobberMemory();
@@ -79,8 +75,8 @@ void PrintRatios(const korvanebench::RecordingReporter& reporter)
     const korvanebench::Figure* l = reporter.Find(library);
     const korvanebench::Figure* b = reporter.Find(baseline);
     if (!l || !b || b->time <= 0.0) return;
-    std::printf("%-18s %8.2f ns  baseline %-22s %8.2f ns  overhead %6.2f ns/call  ratio %.2fx\n", library, l->time,
-                baseline, b->time, l->time - b->time, l->time / b->time);
+    std::printf("%-18s %8.2f ns  baseline %-22s %8.2f ns  overhead %6.2f ns/call  ratio %.2fx\n",
+                library, l->time, baseline, b->time, l->time - b->time, l->time / b->time);
   };
   print("BM_StartEndTimer", "BM_Baseline_ClockPair");
   print("BM_Add", "BM_Baseline_ArrayAdd");

@@ -19,7 +19,8 @@
 #include "KorvaneBenchSupport.h"
 #include "QENDXUnicodeString.h"
 
-namespace {
+namespace
+{
 
 constexpr std::size_t kNames = 1000000;
 constexpr std::size_t kMiB = 1u << 20;
@@ -43,22 +44,25 @@ std::vector<std::string> MakeNames()
   std::vector<std::string> names;
   names.reserve(kNames);
   char buffer[96];
-  static const char* const kWords[] = {"part", "frame_", "sheet", "asm_", "Body", "img", "layer-", "node"};
+  static const char* const kWords[] = {"part", "frame_", "sheet",  "asm_",
+                                       "Body", "img",    "layer-", "node"};
   static const char* const kExt[] = {"", ".stp", ".igs", ".x_t", ".png", ".CATPart", ".json"};
   for (std::size_t k = 0; k < kNames; ++k) {
     const char* word = kWords[rng() % std::size(kWords)];
     const char* ext = kExt[rng() % std::size(kExt)];
     switch (rng() % 3) {
     case 0:
-      std::snprintf(buffer, sizeof buffer, "%s%u%s", word, static_cast<unsigned>(rng() % 100000), ext);
+      std::snprintf(buffer, sizeof buffer, "%s%u%s", word, static_cast<unsigned>(rng() % 100000),
+                    ext);
       break;
     case 1:
-      std::snprintf(buffer, sizeof buffer, "%s%03u_v%u%s", word, static_cast<unsigned>(rng() % 1000),
-                    static_cast<unsigned>(rng() % 20), ext);
+      std::snprintf(buffer, sizeof buffer, "%s%03u_v%u%s", word,
+                    static_cast<unsigned>(rng() % 1000), static_cast<unsigned>(rng() % 20), ext);
       break;
     default:
-      std::snprintf(buffer, sizeof buffer, "%s%u_rev%u_%s", word, static_cast<unsigned>(rng() % 5000),
-                    static_cast<unsigned>(rng() % 12), ext + (ext[0] == '.'));
+      std::snprintf(buffer, sizeof buffer, "%s%u_rev%u_%s", word,
+                    static_cast<unsigned>(rng() % 5000), static_cast<unsigned>(rng() % 12),
+                    ext + (ext[0] == '.'));
       break;
     }
     names.emplace_back(buffer);
@@ -75,12 +79,21 @@ struct Data
     for (const std::string& n : names) dxNames.emplace_back(std::string_view(n));
     // 1 MiB of mixed text: ASCII words with accented letters, euro signs and a few 4-byte symbols.
     std::mt19937 rng(7);
-    static const char* const kPieces[] = {"model ", "r\xC3\xA9sultat ", "\xE2\x82\xAC" "12 ", "\xF0\x9D\x84\x9E",
-                                          "assembly_", "\xC3\xA7\xC3\xA0 ", "Stra\xC3\x9F" "e ", "0123456789\n"};
+    static const char* const kPieces[] = {"model ",
+                                          "r\xC3\xA9sultat ",
+                                          "\xE2\x82\xAC"
+                                          "12 ",
+                                          "\xF0\x9D\x84\x9E",
+                                          "assembly_",
+                                          "\xC3\xA7\xC3\xA0 ",
+                                          "Stra\xC3\x9F"
+                                          "e ",
+                                          "0123456789\n"};
     while (big.size() < kMiB) big += kPieces[rng() % std::size(kPieces)];
     big.resize(kMiB);
-    while ((static_cast<unsigned char>(big.back()) & 0xC0) == 0x80 || static_cast<unsigned char>(big.back()) >= 0xC0)
-      big.pop_back();  // end on a whole character
+    while ((static_cast<unsigned char>(big.back()) & 0xC0) == 0x80 ||
+           static_cast<unsigned char>(big.back()) >= 0xC0)
+      big.pop_back(); // end on a whole character
     dxBig = QENDXUnicodeString(std::string_view(big));
     bigAscii.assign(kMiB, 'a');
     for (std::size_t k = 0; k < bigAscii.size(); ++k) bigAscii[k] = static_cast<char>('a' + k % 26);
@@ -239,19 +252,19 @@ void PrintRatios(const korvanebench::RecordingReporter& reporter)
     const std::string rest = name.substr(cut + 8);
     const korvanebench::Figure* base = reporter.Find(workload + "_Baseline" + rest);
     if (!base) continue;
-    std::printf("%-32s %11.3f %-2s %11.3f %-2s %7.2fx\n", (workload + rest).c_str(), lib.time, lib.UnitName(),
-                base->time, base->UnitName(), lib.time / base->time);
+    std::printf("%-32s %11.3f %-2s %11.3f %-2s %7.2fx\n", (workload + rest).c_str(), lib.time,
+                lib.UnitName(), base->time, base->UnitName(), lib.time / base->time);
   }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
   korvanebench::RecordingReporter reporter(korvanebench::ConsoleOptions(argc, argv));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TheData();  // built before timing starts
+  TheData(); // built before timing starts
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintRatios(reporter);
   benchmark::Shutdown();

@@ -9,17 +9,16 @@
 #include "QENMsg.h"
 #include "QENMsgCatalog.h"
 
-namespace {
+namespace
+{
 
 const char* kKey = "QENVar.Error.NullPointer";
 
-void UseSourceCatalogs()
-{
-  ::setenv("QENMsgCatalogPath", KORVANE_CATALOG_SOURCE_DIR, 1);
-}
+void UseSourceCatalogs() { ::setenv("QENMsgCatalogPath", KORVANE_CATALOG_SOURCE_DIR, 1); }
 
 // The same text shape as a typical report line: two parameters in a sentence.
-const char* kText = "Element {1} of type {2} could not be transferred; it is reported as degenerated.";
+const char* kText =
+    "Element {1} of type {2} could not be transferred; it is reported as degenerated.";
 
 void BM_Catalog(benchmark::State& state)
 {
@@ -32,8 +31,9 @@ void BM_Catalog(benchmark::State& state)
   const QENUnicodeString params[2] = {QENUnicodeString("#1234"), QENUnicodeString("Face")};
   for (auto _ : state) {
     QENMsgCatalog cat;
-    cat.LoadMsgCatalog("KorvaneInfrastructure");  // a cache lookup
-    QENUnicodeString text = QENMsg::BuildMessage(cat.GetCatalogMsg("Bench.Msg.TwoParameters"), params, 2);
+    cat.LoadMsgCatalog("KorvaneInfrastructure"); // a cache lookup
+    QENUnicodeString text =
+        QENMsg::BuildMessage(cat.GetCatalogMsg("Bench.Msg.TwoParameters"), params, 2);
     benchmark::DoNotOptimize(text);
   }
 }
@@ -48,7 +48,8 @@ void BM_CatalogLoaded(benchmark::State& state)
   }
   const QENUnicodeString params[2] = {QENUnicodeString("#1234"), QENUnicodeString("Face")};
   for (auto _ : state) {
-    QENUnicodeString text = QENMsg::BuildMessage(catalog.GetCatalogMsg("Bench.Msg.TwoParameters"), params, 2);
+    QENUnicodeString text =
+        QENMsg::BuildMessage(catalog.GetCatalogMsg("Bench.Msg.TwoParameters"), params, 2);
     benchmark::DoNotOptimize(text);
   }
 }
@@ -70,7 +71,7 @@ void BM_UnorderedMapBaseline(benchmark::State& state)
   }
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_Catalog);
 BENCHMARK(BM_CatalogLoaded);

@@ -33,13 +33,11 @@ struct Inputs
   std::vector<QENUnicodeString> names;
   Inputs()
   {
-    for (int t = 0; t < kTypes; ++t)
-    {
+    for (int t = 0; t < kTypes; ++t) {
       typeBytes.push_back("ENTITY_TYPE_" + std::to_string(t));
       types.emplace_back(typeBytes.back().c_str());
     }
-    for (int n = 0; n < kNames; ++n)
-    {
+    for (int n = 0; n < kNames; ++n) {
       nameBytes.push_back("Element name " + std::to_string(n));
       names.emplace_back(nameBytes.back().c_str());
     }
@@ -61,14 +59,12 @@ void BM_PutReport_DetailLines(benchmark::State& state)
 {
   const Inputs& in = In();
   const std::string base = TempBase("detail");
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     state.PauseTiming();
     auto* report = new QENReport();
     report->InitReport(QENUnicodeString(base.c_str()), "model.stp", "");
     state.ResumeTiming();
-    for (int i = 0; i < state.range(0); ++i)
-    {
+    for (int i = 0; i < state.range(0); ++i) {
       const int id = i;
       report->PutReport(in.names[i % kNames], in.types[i % kTypes], &id, kStatuses[i % 8], 1, 1);
     }
@@ -87,21 +83,25 @@ void BM_Baseline_Fprintf(benchmark::State& state)
   QENMsgCatalog catalog;
   catalog.LoadMsgCatalog("Report");
   const std::string typeText = catalog.GetCatalogMsg("QENReport.Msg.Type").ConvertToChar();
-  const char* const keys[8] = {"QENReport.Msg.Transferred", "QENReport.Msg.Degenerated",  "QENReport.Msg.Unsupported",
-                               "QENReport.Msg.NoTransferred", "QENReport.Msg.BadTransferredTopology", "QENReport.Msg.OutSize",
-                               "QENReport.Msg.Invalide", "QENReport.Msg.BadTransferredGeometry"};
+  const char* const keys[8] = {"QENReport.Msg.Transferred",
+                               "QENReport.Msg.Degenerated",
+                               "QENReport.Msg.Unsupported",
+                               "QENReport.Msg.NoTransferred",
+                               "QENReport.Msg.BadTransferredTopology",
+                               "QENReport.Msg.OutSize",
+                               "QENReport.Msg.Invalide",
+                               "QENReport.Msg.BadTransferredGeometry"};
   std::string statusText[8];
   for (int k = 0; k < 8; ++k) statusText[k] = catalog.GetCatalogMsg(keys[k]).ConvertToChar();
   const std::string path = TempBase("fprintf") + ".txt";
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     state.PauseTiming();
     std::FILE* f = std::fopen(path.c_str(), "w");
     state.ResumeTiming();
-    for (int i = 0; i < state.range(0); ++i)
-    {
+    for (int i = 0; i < state.range(0); ++i) {
       std::fprintf(f, "#%d  %s", i, in.nameBytes[i % kNames].c_str());
-      std::fprintf(f, "%s%s%s\n", typeText.c_str(), in.typeBytes[i % kTypes].c_str(), statusText[i % 8].c_str());
+      std::fprintf(f, "%s%s%s\n", typeText.c_str(), in.typeBytes[i % kTypes].c_str(),
+                   statusText[i % 8].c_str());
     }
     state.PauseTiming();
     std::fclose(f);
@@ -115,10 +115,10 @@ BENCHMARK(BM_Baseline_Fprintf)->Arg(1000000)->Unit(benchmark::kMillisecond)->Ite
 void BM_PutReport_CountsOnly(benchmark::State& state)
 {
   const Inputs& in = In();
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     QENReport report;
-    for (int i = 0; i < state.range(0); ++i) report.PutReport(in.types[i % kTypes], kStatuses[i % 8], 1);
+    for (int i = 0; i < state.range(0); ++i)
+      report.PutReport(in.types[i % kTypes], kStatuses[i % 8], 1);
     benchmark::DoNotOptimize(report.GetReport(in.types[0], 1));
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -128,8 +128,7 @@ BENCHMARK(BM_PutReport_CountsOnly)->Arg(1000000)->Unit(benchmark::kMillisecond);
 void BM_Baseline_UnorderedMapCounters(benchmark::State& state)
 {
   const Inputs& in = In();
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     std::unordered_map<std::string, std::array<int, 8>> counters;
     for (int i = 0; i < state.range(0); ++i) counters[in.typeBytes[i % kTypes]][(i % 8)] += 1;
     benchmark::DoNotOptimize(counters[in.typeBytes[0]][0]);
@@ -145,14 +144,12 @@ void BM_WriteReport(benchmark::State& state)
   std::vector<QENUnicodeString> types;
   types.reserve(n);
   char name[32];
-  for (int t = n; t > 0; --t)
-  {
+  for (int t = n; t > 0; --t) {
     std::snprintf(name, sizeof name, "ENTITY_%07d", t);
     types.emplace_back(name);
   }
   const std::string base = TempBase("summary");
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     state.PauseTiming();
     auto* report = new QENReport();
     report->InitReport(QENUnicodeString(base.c_str()), "model.QENPart", "");
@@ -166,7 +163,11 @@ void BM_WriteReport(benchmark::State& state)
   std::remove((base + ".rpt").c_str());
   state.SetComplexityN(n);
 }
-BENCHMARK(BM_WriteReport)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_WriteReport)
+    ->RangeMultiplier(10)
+    ->Range(100, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
 
 // One ratio line for each library figure against its baseline: the first figure whose name starts
 // with each prefix.
@@ -191,11 +192,12 @@ void PrintRatios(std::ostream& out, const korvanebench::RecordingReporter& repor
   print("BM_PutReport_CountsOnly/", "BM_Baseline_UnorderedMapCounters/");
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
-  if (!std::getenv("QENMsgCatalogPath")) ::setenv("QENMsgCatalogPath", KORVANE_CATALOG_SOURCE_DIR, 1);
+  if (!std::getenv("QENMsgCatalogPath"))
+    ::setenv("QENMsgCatalogPath", KORVANE_CATALOG_SOURCE_DIR, 1);
   ::unsetenv("QENDXStats");
   ::unsetenv("QENDXKTFTools");
   // The report prints its path on standard output each time it opens; keep the table readable.

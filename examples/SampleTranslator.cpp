@@ -21,12 +21,13 @@
 #include "QENExchangeErr.h"
 #include "QENReport.h"
 
-namespace {
+namespace
+{
 
 // Statistics timers used by this sample (their labels come from the statistics tables).
-constexpr int kReadTimer = 0;      // " Read Step File"
-constexpr int kTransferTimer = 9;  // " M2Tarn transfer Shell"
-constexpr int kJoinTimer = 10;     // " Join Process"
+constexpr int kReadTimer = 0;     // " Read Step File"
+constexpr int kTransferTimer = 9; // " M2Tarn transfer Shell"
+constexpr int kJoinTimer = 10;    // " Join Process"
 
 void StartTimer(int index)
 {
@@ -42,8 +43,8 @@ void EndTimer(int index)
 bool StatusOf(const std::string& outcome, int& status)
 {
   static const std::map<std::string, int> statuses = {
-      {"transferred", 1},       {"degenerated", 2}, {"unsupported", 3}, {"unsupported child", 4},
-      {"bad topology", -1},     {"bad geometry", 0}, {"out of model size", 5}, {"invalid", 6},
+      {"transferred", 1},   {"degenerated", 2},  {"unsupported", 3},       {"unsupported child", 4},
+      {"bad topology", -1}, {"bad geometry", 0}, {"out of model size", 5}, {"invalid", 6},
   };
   const auto it = statuses.find(outcome);
   if (it == statuses.end()) return false;
@@ -91,8 +92,8 @@ std::string ReadModel(const nlohmann::json& json, const std::string& modelPath, 
     m.layers = json["layers"].get<int>();
   }
   for (const auto& type : json["types"]) {
-    if (!type.is_object() || type.value("type", std::string()).empty() || !type.contains("elements") ||
-        !type["elements"].is_array())
+    if (!type.is_object() || type.value("type", std::string()).empty() ||
+        !type.contains("elements") || !type["elements"].is_array())
       return "every entry of \"types\" needs a \"type\" name and an \"elements\" array";
     EntityType t;
     t.type = type["type"].get<std::string>();
@@ -102,10 +103,12 @@ std::string ReadModel(const nlohmann::json& json, const std::string& modelPath, 
       e.outcome = element.at("outcome").get<std::string>();
       if (!StatusOf(e.outcome, e.status))
         return "unknown outcome \"" + e.outcome +
-               "\" (transferred, degenerated, unsupported, unsupported child, bad topology, bad geometry, "
+               "\" (transferred, degenerated, unsupported, unsupported child, bad topology, bad "
+               "geometry, "
                "out of model size, invalid)";
       if (element.contains("id")) {
-        if (!element["id"].is_number_integer()) return "the \"id\" of " + e.name + " must be a whole number";
+        if (!element["id"].is_number_integer())
+          return "the \"id\" of " + e.name + " must be a whole number";
         e.hasId = true;
         e.id = element["id"].get<int>();
       }
@@ -131,7 +134,7 @@ int Fail(const std::string& message)
   return 1;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -170,7 +173,8 @@ int main(int argc, char** argv)
   QENReport* report = StaticReport();
   QENExchangeErr* err = GetExchangeErr();
   if (!report->IsOpen() || !err->IsOpen())
-    std::fprintf(stderr, "SampleTranslator: warning: cannot write %s.rpt or %s.err\n", basePath, basePath);
+    std::fprintf(stderr, "SampleTranslator: warning: cannot write %s.rpt or %s.err\n", basePath,
+                 basePath);
 
   const QENUnicodeString info(("Sample translator: " + m.description).c_str());
   report->PutGlobalInfoReport(&info);
@@ -183,11 +187,17 @@ int main(int argc, char** argv)
   for (const EntityType& type : m.types) {
     const QENUnicodeString typeName(type.type.c_str());
     for (const Element& e : type.elements) {
-      report->PutReport(QENUnicodeString(e.name.c_str()), typeName, e.hasId ? &e.id : nullptr, e.status, 1, 1);
+      report->PutReport(QENUnicodeString(e.name.c_str()), typeName, e.hasId ? &e.id : nullptr,
+                        e.status, 1, 1);
       if (e.status != 1 && e.status != 2) {
         std::string message = "#";
-        message.append(std::to_string(e.id)).append(" ").append(e.name).append(": ").append(e.outcome);
-        err->PutUnicodeMessage(QENUnicodeString(message.c_str()), 0, e.status == 3 || e.status == 4 ? 1 : 0);
+        message.append(std::to_string(e.id))
+            .append(" ")
+            .append(e.name)
+            .append(": ")
+            .append(e.outcome);
+        err->PutUnicodeMessage(QENUnicodeString(message.c_str()), 0,
+                               e.status == 3 || e.status == 4 ? 1 : 0);
       }
     }
   }
@@ -199,7 +209,8 @@ int main(int argc, char** argv)
   report->SetMessageEchecJoin(QENUnicodeString(m.joinMessage.c_str()));
   EndTimer(kJoinTimer);
 
-  for (const std::string& recovery : m.recoveries) report->PutRattrap(QENUnicodeString(recovery.c_str()));
+  for (const std::string& recovery : m.recoveries)
+    report->PutRattrap(QENUnicodeString(recovery.c_str()));
   QENListValQENUnicodeString names;
   QENRawCollint counts;
   report->GetNbOfRattrap(names, counts);
@@ -221,10 +232,14 @@ int main(int argc, char** argv)
   const std::string errPath = err->GetPath().ConvertToChar();
   CloseReporting();
 
-  std::printf("Translation %s.\n", conversion == 1 ? "succeeded" : conversion == 0 ? "finished with failures"
-                                                                                     : "recorded nothing");
+  std::printf("Translation %s.\n", conversion == 1   ? "succeeded"
+                                   : conversion == 0 ? "finished with failures"
+                                                     : "recorded nothing");
   std::error_code ec;
-  const auto shown = [&ec](const std::string& p) { return std::filesystem::absolute(p, ec).lexically_normal().string(); };
-  std::printf("Report:    %s\nError log: %s\n", shown(reportPath.ConvertToChar()).c_str(), shown(errPath).c_str());
+  const auto shown = [&ec](const std::string& p) {
+    return std::filesystem::absolute(p, ec).lexically_normal().string();
+  };
+  std::printf("Report:    %s\nError log: %s\n", shown(reportPath.ConvertToChar()).c_str(),
+              shown(errPath).c_str());
   return 0;
 }

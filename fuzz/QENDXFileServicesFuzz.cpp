@@ -8,14 +8,15 @@
 
 #include "QENDXFileServices.h"
 
-namespace {
+namespace
+{
 
 void Check(bool condition)
 {
   if (!condition) std::abort();
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

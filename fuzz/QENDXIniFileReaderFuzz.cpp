@@ -13,61 +13,66 @@
 #include "QENDXIniFileWriter.h"
 #include "QENDXKeyValueConfigFile.h"
 
-namespace {
+namespace
+{
 
 std::string TempPath(const char* suffix)
 {
   const char* dir = std::getenv("TMPDIR");
-  return std::string(dir && *dir ? dir : "/tmp") + "/korvane-ini-fuzz-" + std::to_string(::getpid()) + suffix;
+  return std::string(dir && *dir ? dir : "/tmp") + "/korvane-ini-fuzz-" +
+         std::to_string(::getpid()) + suffix;
 }
 
 void CheckShape(const SETTINGS_MAP& settings)
 {
-  for (const auto& [name, record] : settings)
-  {
-    if (name.IsEmpty() || !record || !record->IsSection() || record->GetSection()->empty()) std::abort();
+  for (const auto& [name, record] : settings) {
+    if (name.IsEmpty() || !record || !record->IsSection() || record->GetSection()->empty())
+      std::abort();
     for (const auto& entry : *record->GetSection())
-      if (!entry.second || !entry.second->IsList() || entry.second->GetList()->empty()) std::abort();
+      if (!entry.second || !entry.second->IsList() || entry.second->GetList()->empty())
+        std::abort();
   }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   static const std::string input = TempPath(".ini");
   static const std::string output = TempPath("-out.ini");
-  if (std::FILE* f = std::fopen(input.c_str(), "wb"))
-  {
+  if (std::FILE* f = std::fopen(input.c_str(), "wb")) {
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
-  }
-  else
-  {
+  } else {
     return 0;
   }
 
   QENDXKeyValueConfigFile config;
-  if (config.SetSettingsFile(QENDXUnicodeString(input.c_str()), QENDXKeyValueConfigFile::READ) != S_OK) std::abort();
+  if (config.SetSettingsFile(QENDXUnicodeString(input.c_str()), QENDXKeyValueConfigFile::READ) !=
+      S_OK)
+    std::abort();
   if (config.ReadSettingsFromFile(QENDXIniFileReader()) != S_OK) std::abort();
   CheckShape(config.GetRootSettings());
 
-  if (config.SetSettingsFile(QENDXUnicodeString(output.c_str()), QENDXKeyValueConfigFile::WRITE) != S_OK) return 0;
+  if (config.SetSettingsFile(QENDXUnicodeString(output.c_str()), QENDXKeyValueConfigFile::WRITE) !=
+      S_OK)
+    return 0;
   if (config.WriteSettingsToFile(QENDXIniFileWriter()) != S_OK) std::abort();
   QENDXKeyValueConfigFile again;
-  if (again.SetSettingsFile(QENDXUnicodeString(output.c_str()), QENDXKeyValueConfigFile::READ) != S_OK) std::abort();
+  if (again.SetSettingsFile(QENDXUnicodeString(output.c_str()), QENDXKeyValueConfigFile::READ) !=
+      S_OK)
+    std::abort();
   if (again.ReadSettingsFromFile(QENDXIniFileReader()) != S_OK) std::abort();
   CheckShape(again.GetRootSettings());
   // What was written comes back: section names hold no bracket; an entry line reads back when its
   // name is not empty and it holds two values or one that is not empty.
-  for (const auto& [name, record] : config.GetRootSettings())
-  {
+  for (const auto& [name, record] : config.GetRootSettings()) {
     const auto back = again.GetRootSettings().find(name);
-    for (const auto& [entry, list] : *record->GetSection())
-    {
+    for (const auto& [entry, list] : *record->GetSection()) {
       const SETTING_LIST& values = *list->GetList();
       if (entry.IsEmpty() || (values.size() == 1 && values[0].IsEmpty())) continue;
-      if (back == again.GetRootSettings().end() || !back->second->GetSection()->count(entry)) std::abort();
+      if (back == again.GetRootSettings().end() || !back->second->GetSection()->count(entry))
+        std::abort();
     }
   }
   return 0;

@@ -13,7 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   // An exact-size heap copy (so that reading past it is caught) and a NUL-terminated one.
-  std::vector<char> exact(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + size);
+  std::vector<char> exact(reinterpret_cast<const char*>(data),
+                          reinterpret_cast<const char*>(data) + size);
   const std::string terminated(exact.begin(), exact.end());
   const char* p = exact.empty() ? nullptr : exact.data();
 
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<char> hex = QENDXUnicodeString::ByteArrayToHex(p, size);
     if (hex.size() != 2 * size + 1 || hex.back() != '\0') std::abort();
     // What the writer writes, the reader reads back.
-    const std::vector<unsigned char> back = QENDXUnicodeString::HexToByteArray(hex.data(), 2 * size);
+    const std::vector<unsigned char> back =
+        QENDXUnicodeString::HexToByteArray(hex.data(), 2 * size);
     if (back.size() != size + 1 || std::memcmp(back.data(), p, size) != 0) std::abort();
   }
   const char* t = terminated.c_str();

@@ -11,7 +11,8 @@
 
 #include "QENDXUnicodeString.h"
 
-namespace {
+namespace
+{
 
 std::int64_t RunValue(const QENDXUnicodeString& s, std::uint64_t from, std::uint64_t to)
 {
@@ -51,7 +52,7 @@ bool ReferenceLess(const QENDXUnicodeString& a, const QENDXUnicodeString& b)
   return la < lb;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -11,7 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-  std::vector<char> exact(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + size);
+  std::vector<char> exact(reinterpret_cast<const char*>(data),
+                          reinterpret_cast<const char*>(data) + size);
   const std::string terminated(exact.begin(), exact.end());
   const char* p = exact.empty() ? nullptr : exact.data();
 
@@ -32,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // ToUTF8 then FromUTF8 of the bytes gives the same string back.
   const std::vector<char> bytes = s.ToUTF8();
   if (bytes.size() != s.NumberOfBytes() + 1 || bytes.back() != '\0') std::abort();
-  if (!(QENDXUnicodeString::FromUTF8(std::string_view(bytes.data(), bytes.size() - 1)) == s)) std::abort();
+  if (!(QENDXUnicodeString::FromUTF8(std::string_view(bytes.data(), bytes.size() - 1)) == s))
+    std::abort();
   if (!(s.AsUTF8() == s)) std::abort();
 
   // Escaped text holds no control byte and no unescaped quotation mark.

@@ -19,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (VRMSysUCAlgorithm::IsUTF8(text.data(), text.size()) != 0) std::abort();
     const QENUnicodeString source{std::string_view(text)};
     const QENUnicodeString built = QENMsg::BuildMessage(source, params, 2);
-    if (VRMSysUCAlgorithm::IsUTF8(built.ConvertToChar(), built.GetLengthInByte()) != 0) std::abort();
-    if (QENUnicodeString(built.ConvertToChar()).GetLengthInChar() != built.GetLengthInChar()) std::abort();
+    if (VRMSysUCAlgorithm::IsUTF8(built.ConvertToChar(), built.GetLengthInByte()) != 0)
+      std::abort();
+    if (QENUnicodeString(built.ConvertToChar()).GetLengthInChar() != built.GetLengthInChar())
+      std::abort();
   }
   for (const QENMsgCatalogSkippedLine& s : r.skipped)
     if (s.line < 1 || s.reason.empty()) std::abort();

@@ -34,8 +34,8 @@ template <class StringT>
 struct QENDXEnvVarView
 {
   StringT Name;
-  bool HasValue = false;  // a value is cached
-  StringT Value;          // empty when none
+  bool HasValue = false; // a value is cached
+  StringT Value;         // empty when none
 
   bool operator<(const QENDXEnvVarView& other) const { return Name < other.Name; }
 };
@@ -61,9 +61,9 @@ public:
   // refuses the change (the cache is then unchanged).
   static bool SetValue(const QENDXUnicodeString& name, const QENDXUnicodeString& value);
   static bool SetValue(const QENDXUnicodeString& name, const QENUnicodeString& value);
-  static bool SetValue(const QENDXUnicodeString& name, const char* value);  // null: removes it
-  static bool SetValue(const QENDXUnicodeString& name, int value);          // decimal text
-  static bool SetValue(const QENDXUnicodeString& name, bool value);         // "1" or "0"
+  static bool SetValue(const QENDXUnicodeString& name, const char* value); // null: removes it
+  static bool SetValue(const QENDXUnicodeString& name, int value);         // decimal text
+  static bool SetValue(const QENDXUnicodeString& name, bool value);        // "1" or "0"
   // SetValue(name, "").
   static bool UnsetValue(const QENDXUnicodeString& name);
 
@@ -81,7 +81,10 @@ public:
 private:
   struct NameHash
   {
-    std::size_t operator()(const QENDXUnicodeString& s) const noexcept { return static_cast<std::size_t>(s.GetHash()); }
+    std::size_t operator()(const QENDXUnicodeString& s) const noexcept
+    {
+      return static_cast<std::size_t>(s.GetHash());
+    }
   };
   // A cache entry: an owned NUL-terminated copy of the value's bytes (null for unset or empty),
   // and the same value decoded once, so that lookups hand out a plain copy.

@@ -71,8 +71,9 @@ public:
   // So "Part", "Part", "Part" with "stp" give "Part", "Part_1", "Part_2"; a later "Part_1" gives
   // "Part_1_1". A numbered name never repeats a name already handed out: the number is stepped
   // past names taken since. The result carries no extension. Always S_OK.
-  static HRESULT GetResolvedValidSaveFileName(const QENUnicodeString& name, const QENUnicodeString& extension,
-                                              bool asciiOnly, QENUnicodeString& out);
+  static HRESULT GetResolvedValidSaveFileName(const QENUnicodeString& name,
+                                              const QENUnicodeString& extension, bool asciiOnly,
+                                              QENUnicodeString& out);
   // Forgets every name handed out by GetResolvedValidSaveFileName.
   static void ReleaseResolvedValidFileNamesData();
 
@@ -90,22 +91,23 @@ public:
   static HRESULT GetFileExtension(const QENUnicodeString& name, QENUnicodeString& out);
   // Directory (without its trailing "/"), name without extension, extension with its dot.
   // E_INVALIDARG for an empty path; S_FALSE when all three parts are empty; else S_OK.
-  static HRESULT SplitPath(const QENUnicodeString& path, QENUnicodeString& dir, QENUnicodeString& name,
-                           QENUnicodeString& extension);
+  static HRESULT SplitPath(const QENUnicodeString& path, QENUnicodeString& dir,
+                           QENUnicodeString& name, QENUnicodeString& extension);
   // Splits with versioned extensions: name and extension (without its dot) around the last dot of
   // the file name, a number extension taking a preceding "asm" or "prt" (any case) with it
   // ("model.PRT.12" gives "model" and "PRT.12"). Without a dot, name is the file name and extension
   // is left as it was. dir receives the directory part resolved by IsAValidDirectory. Gives S_OK;
   // E_INVALIDARG for an empty path.
-  static HRESULT SplitFilePath(const QENUnicodeString& path, QENUnicodeString& dir, QENUnicodeString& name,
-                               QENUnicodeString& extension);
+  static HRESULT SplitFilePath(const QENUnicodeString& path, QENUnicodeString& dir,
+                               QENUnicodeString& name, QENUnicodeString& extension);
   // The elements of path from its root to its last element (see the top of this header). S_OK.
   static HRESULT TokenizePath(const QENUnicodeString& path, QENListValQENUnicodeString& list);
   // The relative path from the directory of the file `from` to `to`, elements joined with "/"
   // ("/a/b/report.txt" to "/a/c/m.stp" gives "../c/m.stp"; a path to `from` itself gives ".").
   // QENDX_E_NOTABSOLUTE when from is not absolute; S_FALSE with out = to when to is not absolute
   // or nothing is shared; E_UNEXPECTED when a path has no element. out is emptied first.
-  static HRESULT GetRelativePath(const QENUnicodeString& from, const QENUnicodeString& to, QENUnicodeString& out);
+  static HRESULT GetRelativePath(const QENUnicodeString& from, const QENUnicodeString& to,
+                                 QENUnicodeString& out);
 
   // Temporary names, stamps, unique names ------------------------------------------------------
 
@@ -138,12 +140,15 @@ public:
   // and reads it column by column; decoding uses ceil(sqrt(m)) rows and floor(sqrt(m)) columns (one
   // more column when too small), so decoding an encoded text gives it back followed by the padding.
   // S_OK; any other mode: E_FAIL with out untouched.
-  static HRESULT EncodeString(const QENUnicodeString& text, QENUnicodeString& out, const QENUnicodeString& mode);
-  static HRESULT DecodeString(const QENUnicodeString& text, QENUnicodeString& out, const QENUnicodeString& mode);
+  static HRESULT EncodeString(const QENUnicodeString& text, QENUnicodeString& out,
+                              const QENUnicodeString& mode);
+  static HRESULT DecodeString(const QENUnicodeString& text, QENUnicodeString& out,
+                              const QENUnicodeString& mode);
 
 private:
   // name with the forbidden-in-a-file-name characters (and, with asciiOnly, non-ASCII ones) as "_".
-  static HRESULT GetValidSaveFilePath(const QENUnicodeString& name, bool asciiOnly, QENUnicodeString& out);
+  static HRESULT GetValidSaveFilePath(const QENUnicodeString& name, bool asciiOnly,
+                                      QENUnicodeString& out);
   // One of  " * / : < > ? \ |.
   static bool IsSpecialCharacter(char32_t c);
   // U+0080 or above.

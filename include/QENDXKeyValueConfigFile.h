@@ -66,10 +66,22 @@ struct SETTING_VALUE : SETTING_VARIANT
   bool IsValueless() const noexcept { return valueless_by_exception() || index() == 2; }
 
   // The alternative, or null when the record holds the other one.
-  SETTING_LIST* GetList() noexcept { return std::get_if<LIST>(static_cast<SETTING_VARIANT*>(this)); }
-  const SETTING_LIST* GetList() const noexcept { return std::get_if<LIST>(static_cast<const SETTING_VARIANT*>(this)); }
-  SETTINGS_MAP* GetSection() noexcept { return std::get_if<SECTION>(static_cast<SETTING_VARIANT*>(this)); }
-  const SETTINGS_MAP* GetSection() const noexcept { return std::get_if<SECTION>(static_cast<const SETTING_VARIANT*>(this)); }
+  SETTING_LIST* GetList() noexcept
+  {
+    return std::get_if<LIST>(static_cast<SETTING_VARIANT*>(this));
+  }
+  const SETTING_LIST* GetList() const noexcept
+  {
+    return std::get_if<LIST>(static_cast<const SETTING_VARIANT*>(this));
+  }
+  SETTINGS_MAP* GetSection() noexcept
+  {
+    return std::get_if<SECTION>(static_cast<SETTING_VARIANT*>(this));
+  }
+  const SETTINGS_MAP* GetSection() const noexcept
+  {
+    return std::get_if<SECTION>(static_cast<const SETTING_VARIANT*>(this));
+  }
 };
 
 class KORVANE_API QENDXKeyValueConfigFile
@@ -78,9 +90,9 @@ public:
   // How SetSettingsFile opens the file, and what may then be done with it.
   enum OPERATION : std::int32_t
   {
-    WRITE = 0,   // text output, truncating: WriteSettingsToFile
-    APPEND = 1,  // text output, appending at the end: WriteSettingsToFile
-    READ = 2     // text input: ReadSettingsFromFile
+    WRITE = 0,  // text output, truncating: WriteSettingsToFile
+    APPEND = 1, // text output, appending at the end: WriteSettingsToFile
+    READ = 2    // text input: ReadSettingsFromFile
   };
 
   QENDXKeyValueConfigFile();
@@ -97,12 +109,14 @@ public:
   // Merges one named value: stores the pointer under a new name; appends a list to a stored list
   // in place; merges a section's children into a stored section (children stored by pointer).
   // E_INVALIDARG for a null value; E_FAIL when the kinds differ or the stored record is valueless.
-  static HRESULT AppendSetting(SETTINGS_MAP& settings, const QENDXUnicodeString& name, SETTING_VALUE* value);
+  static HRESULT AppendSetting(SETTINGS_MAP& settings, const QENDXUnicodeString& name,
+                               SETTING_VALUE* value);
   // AppendSetting for every entry of source; the OR of the results.
   static HRESULT AppendSettings(SETTINGS_MAP& settings, const SETTINGS_MAP& source);
   // Copies the stored record into out. E_FAIL, out unchanged, when the name is absent or is
   // stored with a null record.
-  static HRESULT GetSetting(const SETTINGS_MAP& settings, const QENDXUnicodeString& name, SETTING_VALUE& out);
+  static HRESULT GetSetting(const SETTINGS_MAP& settings, const QENDXUnicodeString& name,
+                            SETTING_VALUE& out);
   // Frees every record reachable from settings (each once) and empties the map. For records a
   // reader stored when called directly; never for records owned elsewhere.
   static void DeleteSettingRecords(SETTINGS_MAP& settings);

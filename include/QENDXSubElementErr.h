@@ -32,8 +32,8 @@ public:
   // Deletes the process-wide collector, when it exists, and forgets it.
   static void DeleteStaticObject();
 
-  QENListValQENUnicodeString* messages = nullptr;  // messages appended by AppendMsgErr
-  QENRawCollint* identifiers = nullptr;            // identifiers appended by AppendNumId
+  QENListValQENUnicodeString* messages = nullptr; // messages appended by AppendMsgErr
+  QENRawCollint* identifiers = nullptr;           // identifiers appended by AppendNumId
 
   // The process-wide collector; null until GetStaticObject creates it.
   static QENDXSubElementErr* _StaticObject;

@@ -44,7 +44,8 @@ class KORVANE_API QENDXUnicodeChar
 {
 public:
   QENDXUnicodeChar(QENDXUnicodeString* string = nullptr, std::uint64_t index = 0) noexcept
-      : _string(string), _index(index) {}
+      : _string(string), _index(index)
+  {}
   QENDXUnicodeChar(const QENDXUnicodeChar&) noexcept = default;
   QENDXUnicodeChar(QENDXUnicodeChar&&) noexcept = default;
   // Copy and move assignment rebind the proxy (string and index); no character changes.
@@ -70,7 +71,7 @@ public:
   std::uint64_t GetIndex() const noexcept { return _index; }
 
 private:
-  QENDXUnicodeString* _string;  // not owned, may be null
+  QENDXUnicodeString* _string; // not owned, may be null
   std::uint64_t _index;
 };
 
@@ -85,12 +86,12 @@ public:
 
   static constexpr std::uint64_t npos = ~std::uint64_t(0);
 
-  static const QENDXUnicodeString PATH_SEPARATOR_POSIX;   // "/"
-  static const QENDXUnicodeString PATH_SEPARATOR_MSDOS;   // backslash
-  static const QENDXUnicodeString PATH_AGGREGATOR_POSIX;  // ":"
-  static const QENDXUnicodeString PATH_AGGREGATOR_MSDOS;  // ";"
-  static const QENDXUnicodeString PATH_SEPARATOR;         // native: "/" on this host
-  static const QENDXUnicodeString PATH_AGGREGATOR;        // native: ":" on this host
+  static const QENDXUnicodeString PATH_SEPARATOR_POSIX;  // "/"
+  static const QENDXUnicodeString PATH_SEPARATOR_MSDOS;  // backslash
+  static const QENDXUnicodeString PATH_AGGREGATOR_POSIX; // ":"
+  static const QENDXUnicodeString PATH_AGGREGATOR_MSDOS; // ";"
+  static const QENDXUnicodeString PATH_SEPARATOR;        // native: "/" on this host
+  static const QENDXUnicodeString PATH_AGGREGATOR;       // native: ":" on this host
 
   // ---- construction and assignment ----
   QENDXUnicodeString() = default;
@@ -98,9 +99,9 @@ public:
   QENDXUnicodeString(QENDXUnicodeString&& o) noexcept { VRM::Move(std::move(o._string), _string); }
   QENDXUnicodeString(const QENUnicodeString& s);
   QENDXUnicodeString(QENUnicodeString&& s) noexcept;
-  QENDXUnicodeString(const QENString& s);  // 8-bit (UTF-8) to Unicode
+  QENDXUnicodeString(const QENString& s); // 8-bit (UTF-8) to Unicode
   QENDXUnicodeString(QENString&& s);
-  QENDXUnicodeString(const char* utf8);                  // NUL-terminated; null gives ""
+  QENDXUnicodeString(const char* utf8); // NUL-terminated; null gives ""
   QENDXUnicodeString(const char* utf8, std::size_t nbytes);
   QENDXUnicodeString(std::string_view utf8);
   QENDXUnicodeString(const QENUnicodeChar& c, std::size_t count);
@@ -114,7 +115,10 @@ public:
     return *this;
   }
   // Exchanges the wrapped strings (sorting swaps without building temporaries).
-  friend void swap(QENDXUnicodeString& a, QENDXUnicodeString& b) noexcept { a._string.Swap(b._string); }
+  friend void swap(QENDXUnicodeString& a, QENDXUnicodeString& b) noexcept
+  {
+    a._string.Swap(b._string);
+  }
   QENDXUnicodeString& operator=(const QENUnicodeString& s);
   QENDXUnicodeString& operator=(QENUnicodeString&& s) noexcept;
   QENDXUnicodeString& operator=(const QENString& s);
@@ -139,11 +143,23 @@ public:
 
   // A proxy bound to this string and index; no range check here (reading out of range gives the
   // platform's default character, writing out of range appends at the end).
-  QENDXUnicodeChar operator[](std::uint64_t index) noexcept { return QENDXUnicodeChar(this, index); }
-  QENDXUnicodeChar operator[](std::int32_t index) noexcept { return (*this)[static_cast<std::uint64_t>(static_cast<std::int64_t>(index))]; }
+  QENDXUnicodeChar operator[](std::uint64_t index) noexcept
+  {
+    return QENDXUnicodeChar(this, index);
+  }
+  QENDXUnicodeChar operator[](std::int32_t index) noexcept
+  {
+    return (*this)[static_cast<std::uint64_t>(static_cast<std::int64_t>(index))];
+  }
   // The proxy of a constant string is itself constant: it reads, it cannot store.
-  const QENDXUnicodeChar operator[](std::uint64_t index) const noexcept { return QENDXUnicodeChar(const_cast<QENDXUnicodeString*>(this), index); }
-  const QENDXUnicodeChar operator[](std::int32_t index) const noexcept { return (*this)[static_cast<std::uint64_t>(static_cast<std::int64_t>(index))]; }
+  const QENDXUnicodeChar operator[](std::uint64_t index) const noexcept
+  {
+    return QENDXUnicodeChar(const_cast<QENDXUnicodeString*>(this), index);
+  }
+  const QENDXUnicodeChar operator[](std::int32_t index) const noexcept
+  {
+    return (*this)[static_cast<std::uint64_t>(static_cast<std::int64_t>(index))];
+  }
 
   IteratorImpl<0> begin() noexcept;
   IteratorImpl<0> end() noexcept;
@@ -154,7 +170,10 @@ public:
 
   // ---- comparison ----
   // Equality: the platform comparison reports identical strings (case-sensitive).
-  bool Equals(const QENDXUnicodeString& o) const noexcept { return _string.Compare(o._string) == 2; }
+  bool Equals(const QENDXUnicodeString& o) const noexcept
+  {
+    return _string.Compare(o._string) == 2;
+  }
   bool operator==(const QENDXUnicodeString& o) const noexcept { return Equals(o); }
   bool operator==(const QENString& o) const { return Equals(QENDXUnicodeString(o)); }
   bool operator==(const QENUnicodeString& o) const noexcept { return _string.Compare(o) == 2; }
@@ -207,8 +226,8 @@ public:
   std::uint64_t SeekLastPathSeparator() const noexcept;
   QENDXUnicodeString GetPathFilename() const;
   QENDXUnicodeString GetPathDirectory() const;
-  QENDXUnicodeString GetPathExtension() const;  // ".gz" of "a.tar.gz"; "" of ".profile"
-  QENDXUnicodeString GetPathBasename() const;   // "a.tar" of "a.tar.gz"
+  QENDXUnicodeString GetPathExtension() const; // ".gz" of "a.tar.gz"; "" of ".profile"
+  QENDXUnicodeString GetPathBasename() const;  // "a.tar" of "a.tar.gz"
   // The non-constant forms convert in place and return this string; the constant forms return
   // a converted copy. ToNativePath is ToPOSIXPath on this host.
   QENDXUnicodeString& ToMSDOSPath();
@@ -272,7 +291,7 @@ public:
   }
 
 private:
-  friend struct QENDXUnicodeStringPeer;  // test and fuzz access to the date-time reader
+  friend struct QENDXUnicodeStringPeer; // test and fuzz access to the date-time reader
 
   struct DateTimeFields
   {
@@ -309,24 +328,54 @@ public:
   using pointer = void;
 
   IteratorImpl() noexcept = default;
-  IteratorImpl(string_type* string, std::uint64_t index) noexcept : _string(string), _index(index) {}
+  IteratorImpl(string_type* string, std::uint64_t index) noexcept : _string(string), _index(index)
+  {}
   // A modifiable iterator converts to a constant one.
   template <int K = Kind, std::enable_if_t<K == 1, int> = 0>
-  IteratorImpl(const IteratorImpl<0>& o) noexcept : _string(o.GetString()), _index(o.GetIndex()) {}
+  IteratorImpl(const IteratorImpl<0>& o) noexcept : _string(o.GetString()), _index(o.GetIndex())
+  {}
 
   reference operator*() const noexcept
   {
-    if constexpr (Kind == 0) return QENDXUnicodeChar(_string, _index);
-    else return _string->AsQENUnicodeString()[static_cast<std::size_t>(_index)];
+    if constexpr (Kind == 0)
+      return QENDXUnicodeChar(_string, _index);
+    else
+      return _string->AsQENUnicodeString()[static_cast<std::size_t>(_index)];
   }
   reference operator[](difference_type n) const noexcept { return *(*this + n); }
 
-  IteratorImpl& operator++() noexcept { ++_index; return *this; }
-  IteratorImpl operator++(int) noexcept { IteratorImpl t(*this); ++_index; return t; }
-  IteratorImpl& operator--() noexcept { --_index; return *this; }
-  IteratorImpl operator--(int) noexcept { IteratorImpl t(*this); --_index; return t; }
-  IteratorImpl& operator+=(difference_type n) noexcept { _index += static_cast<std::uint64_t>(n); return *this; }
-  IteratorImpl& operator-=(difference_type n) noexcept { _index -= static_cast<std::uint64_t>(n); return *this; }
+  IteratorImpl& operator++() noexcept
+  {
+    ++_index;
+    return *this;
+  }
+  IteratorImpl operator++(int) noexcept
+  {
+    IteratorImpl t(*this);
+    ++_index;
+    return t;
+  }
+  IteratorImpl& operator--() noexcept
+  {
+    --_index;
+    return *this;
+  }
+  IteratorImpl operator--(int) noexcept
+  {
+    IteratorImpl t(*this);
+    --_index;
+    return t;
+  }
+  IteratorImpl& operator+=(difference_type n) noexcept
+  {
+    _index += static_cast<std::uint64_t>(n);
+    return *this;
+  }
+  IteratorImpl& operator-=(difference_type n) noexcept
+  {
+    _index -= static_cast<std::uint64_t>(n);
+    return *this;
+  }
   friend IteratorImpl operator+(IteratorImpl it, difference_type n) noexcept { return it += n; }
   friend IteratorImpl operator+(difference_type n, IteratorImpl it) noexcept { return it += n; }
   friend IteratorImpl operator-(IteratorImpl it, difference_type n) noexcept { return it -= n; }
@@ -351,21 +400,45 @@ private:
   std::uint64_t _index = 0;
 };
 
-inline QENDXUnicodeString::IteratorImpl<0> QENDXUnicodeString::begin() noexcept { return IteratorImpl<0>(this, 0); }
-inline QENDXUnicodeString::IteratorImpl<0> QENDXUnicodeString::end() noexcept { return IteratorImpl<0>(this, Size()); }
-inline QENDXUnicodeString::IteratorImpl<1> QENDXUnicodeString::begin() const noexcept { return IteratorImpl<1>(this, 0); }
-inline QENDXUnicodeString::IteratorImpl<1> QENDXUnicodeString::end() const noexcept { return IteratorImpl<1>(this, Size()); }
-inline QENDXUnicodeString::IteratorImpl<1> QENDXUnicodeString::cbegin() const noexcept { return IteratorImpl<1>(this, 0); }
-inline QENDXUnicodeString::IteratorImpl<1> QENDXUnicodeString::cend() const noexcept { return IteratorImpl<1>(this, Size()); }
+inline QENDXUnicodeString::IteratorImpl<0> QENDXUnicodeString::begin() noexcept
+{
+  return IteratorImpl<0>(this, 0);
+}
+inline QENDXUnicodeString::IteratorImpl<0> QENDXUnicodeString::end() noexcept
+{
+  return IteratorImpl<0>(this, Size());
+}
+inline QENDXUnicodeString::IteratorImpl<1> QENDXUnicodeString::begin() const noexcept
+{
+  return IteratorImpl<1>(this, 0);
+}
+inline QENDXUnicodeString::IteratorImpl<1> QENDXUnicodeString::end() const noexcept
+{
+  return IteratorImpl<1>(this, Size());
+}
+inline QENDXUnicodeString::IteratorImpl<1> QENDXUnicodeString::cbegin() const noexcept
+{
+  return IteratorImpl<1>(this, 0);
+}
+inline QENDXUnicodeString::IteratorImpl<1> QENDXUnicodeString::cend() const noexcept
+{
+  return IteratorImpl<1>(this, Size());
+}
 
 // Hasher for hashed containers keyed by the string (equality through operator==).
 struct QENDXUnicodeStringHash
 {
-  std::size_t operator()(const QENDXUnicodeString& s) const noexcept { return static_cast<std::size_t>(s.GetHash()); }
+  std::size_t operator()(const QENDXUnicodeString& s) const noexcept
+  {
+    return static_cast<std::size_t>(s.GetHash());
+  }
 };
 
 template <>
 struct std::hash<QENDXUnicodeString>
 {
-  std::size_t operator()(const QENDXUnicodeString& s) const noexcept { return static_cast<std::size_t>(s.GetHash()); }
+  std::size_t operator()(const QENDXUnicodeString& s) const noexcept
+  {
+    return static_cast<std::size_t>(s.GetHash());
+  }
 };

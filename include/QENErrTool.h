@@ -38,12 +38,13 @@ KORVANE_API void DeleteInstanceExchangeErr();
 KORVANE_API QENUnicodeString MyMsgCatalog(const QENString& key, const QENString& catalog);
 // The text of key in catalog with the caller's parameters: {n} takes parameters[n-1]. The array must
 // hold at least as many strings as the highest {n} of the text; a null array leaves every {n}.
-KORVANE_API QENUnicodeString MyMsgParsCatalog(const QENUnicodeString* parameters, const QENString& key,
-                                              const QENString& catalog);
+KORVANE_API QENUnicodeString MyMsgParsCatalog(const QENUnicodeString* parameters,
+                                              const QENString& key, const QENString& catalog);
 // The text of key in catalog with four parameters, in order: {1} idText (empty when null), {2} name,
 // {3} levelTag (empty when null), {4} parameter. The form of the error-log element lines.
-KORVANE_API QENUnicodeString MyMsgPardCatalog(const char* idText, const QENUnicodeString& name, const QENString& key,
-                                              const QENString& catalog, const char* levelTag,
+KORVANE_API QENUnicodeString MyMsgPardCatalog(const char* idText, const QENUnicodeString& name,
+                                              const QENString& key, const QENString& catalog,
+                                              const char* levelTag,
                                               const QENUnicodeString& parameter);
 
 // ---- Motor trace --------------------------------------------------------------------------------
@@ -90,19 +91,21 @@ KORVANE_API void DeleteInstanceReport();
 // path (4,096 bytes), or use the form with its size. Gives 1 when both objects exist, 0 when
 // QENDXNoReportAndErr is set and no report exists, or when creating either fails. Files that cannot
 // be opened leave their object closed; the result is still 1.
-KORVANE_API int QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString& output,
-                                            char* pathOut);
+KORVANE_API int QENDXInitializeReportAndErr(const QENUnicodeString& input,
+                                            const QENUnicodeString& output, char* pathOut);
 // The same with the size of pathOut: a base path that does not fit is not copied (pathOut gets "").
-KORVANE_API int QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString& output,
-                                            char* pathOut, std::size_t pathOutSize);
+KORVANE_API int QENDXInitializeReportAndErr(const QENUnicodeString& input,
+                                            const QENUnicodeString& output, char* pathOut,
+                                            std::size_t pathOutSize);
 // Opens the report and the error log that already exist (made by GetInstanceReport and
 // GetInstanceExchangeErr, for example to set an encoding first); never creates them. The base name
 // comes from input without the ".stpZ" rule; output may be null. S_OK after opening; S_FALSE when
 // QENDXNoReportAndErr is set, or, with an empty pathOut, when either object is missing.
-KORVANE_API HRESULT QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString* output,
-                                                char* pathOut);
-KORVANE_API HRESULT QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString* output,
-                                                char* pathOut, std::size_t pathOutSize);
+KORVANE_API HRESULT QENDXInitializeReportAndErr(const QENUnicodeString& input,
+                                                const QENUnicodeString* output, char* pathOut);
+KORVANE_API HRESULT QENDXInitializeReportAndErr(const QENUnicodeString& input,
+                                                const QENUnicodeString* output, char* pathOut,
+                                                std::size_t pathOutSize);
 // Closes the error log (its closing lines) and releases it; deletes the report unless
 // QENDXDONOTDELETEREPORT is set; deletes the motor trace. Does not write the report summary.
 KORVANE_API void CloseReporting();

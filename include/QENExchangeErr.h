@@ -58,16 +58,19 @@ public:
   // Opens <directory of path>/<valid file name of the name part of path>.err (truncating it) and
   // writes the header. Does nothing once it has succeeded; after a failed open the object stays
   // closed and refuses every write.
-  void InitErr(const QENUnicodeString& path, const QENUnicodeString& input, const QENUnicodeString& output);
+  void InitErr(const QENUnicodeString& path, const QENUnicodeString& input,
+               const QENUnicodeString& output);
 
   // Writes the text of key in catalog (nothing when it is empty).
   void PutMsg(const QENString& key, const QENString& catalog);
   // Writes the text of key in catalog with parameters (see MyMsgParsCatalog).
-  void PutMsgPars(const QENUnicodeString* parameters, const QENString& key, const QENString& catalog);
+  void PutMsgPars(const QENUnicodeString* parameters, const QENString& key,
+                  const QENString& catalog);
   // Writes the element line of key in catalog; every pointer may be null. level only tags the
   // line. Gives S_OK when a parameter was supplied, E_FAIL otherwise.
-  HRESULT PutMsgErr(const QENUnicodeString* name, const int* id, const QENString& key, const QENString& catalog,
-                    int level, const QENUnicodeString* parameter, const int* parentId);
+  HRESULT PutMsgErr(const QENUnicodeString* name, const int* id, const QENString& key,
+                    const QENString& catalog, int level, const QENUnicodeString* parameter,
+                    const int* parentId);
   // Writes a tagged free text when level is at most the current level: kind 0 "<E>", 1 "<W>",
   // others "<I>"; level 4 "<D>". E_FAIL without writing when the file is not open or the level is
   // above the current one; otherwise the result of the write.

@@ -62,7 +62,7 @@ public:
   // Size of the line buffer; a formatted line holds at most LineBufferSize - 1 bytes.
   static constexpr int LineBufferSize = 2048;
   // The join pseudo type.
-  static const char* const JoinType;  // "300"
+  static const char* const JoinType; // "300"
 
   // Empty report, not open. Starts the run timer; creates the statistics object when QENDXStats
   // or QENDXKTFTools is set; sets the conversion and validation-property statuses to -1 and the
@@ -77,14 +77,16 @@ public:
   // once initialised. An input containing ".QENPart" or ".NZRM" is native (no detail lines);
   // any other input is foreign. When the file cannot be opened the report stays closed and not
   // initialised, so that a later call tries again.
-  void InitReport(const QENUnicodeString& path, const QENUnicodeString& input, const QENUnicodeString& output);
+  void InitReport(const QENUnicodeString& path, const QENUnicodeString& input,
+                  const QENUnicodeString& output);
 
   // Records count under type for status and, for foreign input, writes the element's detail line
   // (always for a status other than 1; for status 1 only when flag is 1; flag values other than 0
   // and 1 count as 1). id may be null. E_FAIL when the catalog is missing or type is empty (then
   // nothing is recorded), S_OK otherwise.
-  HRESULT PutReport(const QENUnicodeString& element, const QENUnicodeString& type, const std::int32_t* id,
-                    std::int32_t status, std::int32_t count, std::int32_t flag);
+  HRESULT PutReport(const QENUnicodeString& element, const QENUnicodeString& type,
+                    const std::int32_t* id, std::int32_t status, std::int32_t count,
+                    std::int32_t flag);
   // Records only: updates the conversion status, then counts under type unless type is empty.
   void PutReport(const QENUnicodeString& type, std::int32_t status, std::int32_t count);
 
@@ -102,7 +104,11 @@ public:
   void PutGlobalInfoReport(const QENUnicodeString* info);
 
   // Asks for the layer-count line of the summary.
-  void MessageLayers(std::int32_t count) noexcept { _LayersWanted = 1; _NbLayers = count; }
+  void MessageLayers(std::int32_t count) noexcept
+  {
+    _LayersWanted = 1;
+    _NbLayers = count;
+  }
   // Encoding of the header values and of the report path; empty means UTF-8.
   void SetEncodingType(const QENUnicodeString& encoding) { _Encoding = encoding; }
   // Text written after the join failure count.
@@ -116,17 +122,20 @@ public:
   // Sorts, then appends per type: name, ok, ko (geometry + topology), invalid, degenerated, out of
   // model size, unsupported (+ unsupported child). E_FAIL without records, else S_OK.
   HRESULT GetFinalReport(QENListValQENUnicodeString& types, QENRawCollint& ok, QENRawCollint& ko,
-                         QENRawCollint& invalid, QENRawCollint& degenerated, QENRawCollint& outOfModelSize,
-                         QENRawCollint& unsupported);
+                         QENRawCollint& invalid, QENRawCollint& degenerated,
+                         QENRawCollint& outOfModelSize, QENRawCollint& unsupported);
   // For positions 1..n: types[i], failures[i] (ko geometry + ko topology [+ degenerated]) and
   // oks[i] at index i = position - 1. Nothing when n < 1; n is cut to the number of types.
-  void GetStatisticsByClass(QENUnicodeString* types, std::int32_t* failures, std::int32_t* oks, std::int32_t n,
-                            std::int32_t withDegenerated) const;
+  void GetStatisticsByClass(QENUnicodeString* types, std::int32_t* failures, std::int32_t* oks,
+                            std::int32_t n, std::int32_t withDegenerated) const;
   // Number of types (0 before the first count); the list itself (null before the first count).
-  std::int32_t GetEntityClasses() const noexcept { return _ListOfReportByType ? _ListOfReportByType->Size() : 0; }
+  std::int32_t GetEntityClasses() const noexcept
+  {
+    return _ListOfReportByType ? _ListOfReportByType->Size() : 0;
+  }
   QENListPtrQENReportByType* GetListOfReportByType() const noexcept
   {
-    _ListHandedOut = true;  // from now on the caller may edit the list behind the index
+    _ListHandedOut = true; // from now on the caller may edit the list behind the index
     return _ListOfReportByType;
   }
 
@@ -171,7 +180,10 @@ public:
   static std::int32_t GetFirstProductCheckMsg() noexcept { return _FirstProductCheckMsg; }
   static void SetFirstProductCheckMsg(std::int32_t flag) noexcept { _FirstProductCheckMsg = flag; }
   static std::int32_t GetFirstInstanceCheckMsg() noexcept { return _FirstInstanceCheckMsg; }
-  static void SetFirstInstanceCheckMsg(std::int32_t flag) noexcept { _FirstInstanceCheckMsg = flag; }
+  static void SetFirstInstanceCheckMsg(std::int32_t flag) noexcept
+  {
+    _FirstInstanceCheckMsg = flag;
+  }
 
 protected:
   // Writes the NUL-terminated text to the file when it is open.
@@ -231,11 +243,11 @@ private:
   {
     std::size_t operator()(const std::string& s) const noexcept;
   };
-  std::unordered_map<std::string, int, TypeHash> _Index;  // type -> position in the list
+  std::unordered_map<std::string, int, TypeHash> _Index; // type -> position in the list
   int _IndexedSize = 0;
-  int _LastPosition = 0;  // position of the record of the previous count (0: none)
-  mutable bool _ListHandedOut = false;  // GetListOfReportByType was called: misses are checked too
-  std::string _DetailText;                 // the two parts of a detail line, written at once
+  int _LastPosition = 0;               // position of the record of the previous count (0: none)
+  mutable bool _ListHandedOut = false; // GetListOfReportByType was called: misses are checked too
+  std::string _DetailText;             // the two parts of a detail line, written at once
 
   static std::int32_t _ConversionStatus;
   static std::int32_t _StatusVP;

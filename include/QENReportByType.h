@@ -81,12 +81,20 @@ public:
   // The record at position (1..Size()); null out of range.
   QENReportByType* operator[](int position) const noexcept
   {
-    return position >= 1 && position <= _Items.Size() ? static_cast<QENReportByType*>(_Items[position]) : nullptr;
+    return position >= 1 && position <= _Items.Size()
+               ? static_cast<QENReportByType*>(_Items[position])
+               : nullptr;
   }
   // Position of record (0 when absent).
-  int Locate(const QENReportByType* record) const { return _Items.Locate(const_cast<QENReportByType*>(record)); }
+  int Locate(const QENReportByType* record) const
+  {
+    return _Items.Locate(const_cast<QENReportByType*>(record));
+  }
   // Removes the first occurrence of record; gives its former position or 0.
-  int RemoveValue(const QENReportByType* record) { return _Items.RemoveValue(const_cast<QENReportByType*>(record)); }
+  int RemoveValue(const QENReportByType* record)
+  {
+    return _Items.RemoveValue(const_cast<QENReportByType*>(record));
+  }
   int RemovePosition(int position) { return _Items.RemovePosition(position); }
   void RemoveAll() noexcept { _Items.RemoveAll(); }
   // Stable sort with a three-way compare (negative: a before b).

@@ -12,19 +12,22 @@
 
 #include "QENEnvironment.h"
 
-namespace {
+namespace
+{
 
 // The UTF-8 bytes of s, without the terminating zero that ToUTF8 adds.
 std::string Utf8Bytes(const QENDXUnicodeString& s)
 {
   const auto bytes = s.ToUTF8();
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.empty() ? 0 : bytes.size() - 1);
+  return std::string(reinterpret_cast<const char*>(bytes.data()),
+                     bytes.empty() ? 0 : bytes.size() - 1);
 }
 
 // A name that getenv/QENPutEnv would read as another variable ("A=B" sets A) or cut short.
 bool IsUsableName(const std::string& name)
 {
-  return !name.empty() && name.find('=') == std::string::npos && name.find('\0') == std::string::npos;
+  return !name.empty() && name.find('=') == std::string::npos &&
+         name.find('\0') == std::string::npos;
 }
 
 // Decimal number at the start of text: optional "-" (signed types), digits, anything after
@@ -59,7 +62,7 @@ auto StoreNumberInto(T& out)
   return StoreInto(out, [](const auto& entry) { return ReadNumber<T>(entry.bytes.get()); });
 }
 
-}  // namespace
+} // namespace
 
 QENDXEnvironmentVariable::~QENDXEnvironmentVariable()
 {
@@ -78,8 +81,8 @@ QENDXEnvironmentVariable::CacheMap& QENDXEnvironmentVariable::Cache() { return I
 
 std::shared_mutex& QENDXEnvironmentVariable::Mutex() { return Instance()._mutex; }
 
-QENDXEnvironmentVariable::CachedValue& QENDXEnvironmentVariable::CacheEntry(CacheMap& cache, const QENDXUnicodeString& name,
-                                                                        bool refresh)
+QENDXEnvironmentVariable::CachedValue& QENDXEnvironmentVariable::CacheEntry(
+    CacheMap& cache, const QENDXUnicodeString& name, bool refresh)
 {
   CachedValue& entry = cache[name];
   if (refresh) {
@@ -100,24 +103,27 @@ QENDXEnvironmentVariable::CachedValue& QENDXEnvironmentVariable::CacheEntry(Cach
   return entry;
 }
 
-const char* QENDXEnvironmentVariable::CacheEnvironmentVariable(const QENDXUnicodeString& name, bool refresh)
+const char* QENDXEnvironmentVariable::CacheEnvironmentVariable(const QENDXUnicodeString& name,
+                                                               bool refresh)
 {
   return CacheEntry(Cache(), name, refresh).bytes.get();
 }
 
-const QENDXEnvironmentVariable::CachedValue& QENDXEnvironmentVariable::RetrieveEntry(CacheMap& cache,
-                                                                                const QENDXUnicodeString& name)
+const QENDXEnvironmentVariable::CachedValue& QENDXEnvironmentVariable::RetrieveEntry(
+    CacheMap& cache, const QENDXUnicodeString& name)
 {
   const auto it = cache.find(name);
   return it != cache.end() ? it->second : CacheEntry(cache, name, false);
 }
 
-const char* QENDXEnvironmentVariable::RetrieveEnvironmentVariableValue(const QENDXUnicodeString& name)
+const char* QENDXEnvironmentVariable::RetrieveEnvironmentVariableValue(
+    const QENDXUnicodeString& name)
 {
   return RetrieveEntry(Cache(), name).bytes.get();
 }
 
-namespace {
+namespace
+{
 
 // The last cache entry each thread looked up, with its name: a thread that reads one variable again
 // and again compares the name's bytes instead of hashing it. Entries stay where they are until they
@@ -131,7 +137,7 @@ struct LookupMemo
 };
 thread_local LookupMemo tLastLookup;
 
-}  // namespace
+} // namespace
 
 template <class Read>
 auto QENDXEnvironmentVariable::WithValue(const QENDXUnicodeString& name, Read read)
@@ -140,7 +146,8 @@ auto QENDXEnvironmentVariable::WithValue(const QENDXUnicodeString& name, Read re
   {
     std::shared_lock lock(self._mutex);
     LookupMemo& memo = tLastLookup;
-    if (memo.generation == self._generation && std::string_view(memo.name) == static_cast<std::string_view>(name))
+    if (memo.generation == self._generation &&
+        std::string_view(memo.name) == static_cast<std::string_view>(name))
       return read(*static_cast<const CachedValue*>(memo.entry));
     const auto it = self._cache.find(name);
     if (it != self._cache.end()) {
@@ -159,12 +166,16 @@ auto QENDXEnvironmentVariable::WithValue(const QENDXUnicodeString& name, Read re
 
 bool QENDXEnvironmentVariable::GetValue(const QENDXUnicodeString& name, QENDXUnicodeString& out)
 {
-  return WithValue(name, StoreInto(out, [](const auto& entry) -> const auto& { return entry.text; }));
+  return WithValue(name, StoreInto(
+                             out, [](const auto& entry) -> const auto& { return entry.text; }));
 }
 
 bool QENDXEnvironmentVariable::GetValue(const QENDXUnicodeString& name, QENUnicodeString& out)
 {
-  return WithValue(name, StoreInto(out, [](const auto& entry) -> const auto& { return entry.text.AsQENUnicodeString(); }));
+  return WithValue(name, StoreInto(
+                             out, [](const auto& entry) -> const auto& {
+                               return entry.text.AsQENUnicodeString();
+                             }));
 }
 
 bool QENDXEnvironmentVariable::GetValue(const QENDXUnicodeString& name, bool& out)
@@ -201,7 +212,8 @@ bool QENDXEnvironmentVariable::HasBeenSet(const QENDXUnicodeString& name)
 // ------------------------------------------------------------------------------------------------
 // Writing
 
-bool QENDXEnvironmentVariable::SetValue(const QENDXUnicodeString& name, const QENDXUnicodeString& value)
+bool QENDXEnvironmentVariable::SetValue(const QENDXUnicodeString& name,
+                                        const QENDXUnicodeString& value)
 {
   const std::string nameBytes = Utf8Bytes(name);
   if (!IsUsableName(nameBytes)) return false;
@@ -219,7 +231,8 @@ bool QENDXEnvironmentVariable::SetValue(const QENDXUnicodeString& name, const QE
   return true;
 }
 
-bool QENDXEnvironmentVariable::SetValue(const QENDXUnicodeString& name, const QENUnicodeString& value)
+bool QENDXEnvironmentVariable::SetValue(const QENDXUnicodeString& name,
+                                        const QENUnicodeString& value)
 {
   return SetValue(name, QENDXUnicodeString(value));
 }
@@ -260,7 +273,8 @@ void QENDXEnvironmentVariable::ForgetAll()
   ++Instance()._generation;
 }
 
-std::set<QENDXEnvVarView<QENDXUnicodeString>> QENDXEnvironmentVariable::GetCachedEnvironmentVariables()
+std::set<QENDXEnvVarView<QENDXUnicodeString>>
+QENDXEnvironmentVariable::GetCachedEnvironmentVariables()
 {
   std::set<QENDXEnvVarView<QENDXUnicodeString>> views;
   std::shared_lock lock(Mutex());

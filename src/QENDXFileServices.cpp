@@ -23,7 +23,8 @@ QENRawCollint QENDXFileServices::_ResolvedValidFileNameCounters;
 std::vector<std::uint64_t> QENDXFileServices::_ResolvedValidFileNameIndex;
 std::uint32_t QENDXFileServices::_ResolvedValidFileNameIndexCount = 0;
 
-namespace {
+namespace
+{
 
 constexpr char kSeparator = '/';
 
@@ -85,7 +86,9 @@ GridSides RearrangeGrid(std::size_t n)
 QENUnicodeString Transpose(const std::u32string& cps, std::size_t rows, std::size_t cols)
 {
   std::u32string grid(rows * cols, U' ');
-  std::copy(cps.begin(), cps.begin() + static_cast<std::ptrdiff_t>(std::min(cps.size(), grid.size())), grid.begin());
+  std::copy(cps.begin(),
+            cps.begin() + static_cast<std::ptrdiff_t>(std::min(cps.size(), grid.size())),
+            grid.begin());
   std::u32string read;
   read.reserve(grid.size());
   for (std::size_t c = 0; c < cols; ++c)
@@ -106,7 +109,10 @@ QENUnicodeString JoinPath(const QENUnicodeString& a, const QENUnicodeString& b)
   return QENUnicodeString(std::string_view(s));
 }
 
-bool IsAbsolutePath(const QENUnicodeString& p) { return !p.IsEmpty() && p.View().front() == kSeparator; }
+bool IsAbsolutePath(const QENUnicodeString& p)
+{
+  return !p.IsEmpty() && p.View().front() == kSeparator;
+}
 
 // The platform splitter with a result code: E_INVALIDARG for an empty path.
 HRESULT Split(const QENUnicodeString& path, QENUnicodeString& dir, QENUnicodeString& name)
@@ -128,7 +134,7 @@ bool EqualsIgnoringASCIICase(std::string_view a, std::string_view b)
   return true;
 }
 
-}  // namespace
+} // namespace
 
 // ------------------------------------------------------------------------------------------------
 // Character sets
@@ -136,10 +142,16 @@ bool EqualsIgnoringASCIICase(std::string_view a, std::string_view b)
 bool QENDXFileServices::IsSpecialCharacter(char32_t c)
 {
   switch (c) {
-    case U'"': case U'*': case U'/': case U':': case U'<': case U'>': case U'?': case U'\\': case U'|':
-      return true;
-    default:
-      return false;
+  case U'"':
+  case U'*':
+  case U'/':
+  case U':':
+  case U'<':
+  case U'>':
+  case U'?':
+  case U'\\':
+  case U'|': return true;
+  default: return false;
   }
 }
 
@@ -157,10 +169,12 @@ int QENDXFileServices::CheckFileName(const QENUnicodeString* path, char** out, i
   const std::u32string cps = ToCodePoints(real);
   // The name part starts after the last separator; it holds no separator itself.
   const std::size_t lastSeparator = cps.rfind(static_cast<char32_t>(kSeparator));
-  const auto name = cps.begin() + static_cast<std::ptrdiff_t>(lastSeparator == std::u32string::npos ? 0 : lastSeparator + 1);
-  const bool invalid =
-      std::any_of(name, cps.end(), [](char32_t c) { return c < 32 || c > 255; }) ||
-      std::any_of(mode == 1 ? cps.begin() : name, cps.end(), [](char32_t c) { return IsSpecialCharacter(c); });
+  const auto name =
+      cps.begin() +
+      static_cast<std::ptrdiff_t>(lastSeparator == std::u32string::npos ? 0 : lastSeparator + 1);
+  const bool invalid = std::any_of(name, cps.end(), [](char32_t c) { return c < 32 || c > 255; }) ||
+                       std::any_of(mode == 1 ? cps.begin() : name, cps.end(),
+                                   [](char32_t c) { return IsSpecialCharacter(c); });
   if (invalid) return QENDX_E_INVALIDFILENAME;
 
   if (out) {
@@ -205,7 +219,8 @@ int QENDXFileServices::IsAValidDirectory(QENUnicodeString& path)
   QENUnicodeString real;
   if (SUCCEEDED(QENGetRealPath(path, real)) && !real.IsEmpty()) path = real;
   std::error_code ec;
-  const std::filesystem::file_status st = std::filesystem::status(std::filesystem::path(path.Bytes()), ec);
+  const std::filesystem::file_status st =
+      std::filesystem::status(std::filesystem::path(path.Bytes()), ec);
   if (ec || !std::filesystem::exists(st)) return 3;
   if (!std::filesystem::is_directory(st)) return 1;
   return _QENFileAccess(path.ConvertToChar(), QEN_W_OK) == 0 ? 0 : 2;
@@ -214,7 +229,8 @@ int QENDXFileServices::IsAValidDirectory(QENUnicodeString& path)
 // ------------------------------------------------------------------------------------------------
 // Output names
 
-HRESULT QENDXFileServices::GetValidSaveFilePath(const QENUnicodeString& name, bool asciiOnly, QENUnicodeString& out)
+HRESULT QENDXFileServices::GetValidSaveFilePath(const QENUnicodeString& name, bool asciiOnly,
+                                                QENUnicodeString& out)
 {
   // Works on the UTF-8 bytes: the forbidden characters are ASCII, which never occur inside the
   // encoding of another character; with asciiOnly each multi-byte sequence becomes one "_".
@@ -222,15 +238,19 @@ HRESULT QENDXFileServices::GetValidSaveFilePath(const QENUnicodeString& name, bo
   bytes.reserve(name.GetLengthInByte());
   for (const char b : name.View()) {
     const auto c = static_cast<unsigned char>(b);
-    if (c < 0x80) bytes.push_back(IsSpecialCharacter(c) ? '_' : b);
-    else if (!asciiOnly) bytes.push_back(b);
-    else if ((c & 0xC0) != 0x80) bytes.push_back('_');  // lead byte of a non-ASCII character
+    if (c < 0x80)
+      bytes.push_back(IsSpecialCharacter(c) ? '_' : b);
+    else if (!asciiOnly)
+      bytes.push_back(b);
+    else if ((c & 0xC0) != 0x80)
+      bytes.push_back('_'); // lead byte of a non-ASCII character
   }
   out = QENUnicodeString(std::string_view(bytes));
   return S_OK;
 }
 
-namespace {
+namespace
+{
 
 std::uint32_t KeyHash(std::string_view key)
 {
@@ -248,11 +268,12 @@ QENUnicodeString RegistryKey(const QENUnicodeString& name, const QENUnicodeStrin
   return key;
 }
 
-}  // namespace
+} // namespace
 
 // Position (1-based) of key in the registry, 0 when absent.
-static int LocateResolvedName(const std::vector<std::uint64_t>& index, const QENListValQENUnicodeString& keys,
-                              std::string_view key, std::uint32_t hash)
+static int LocateResolvedName(const std::vector<std::uint64_t>& index,
+                              const QENListValQENUnicodeString& keys, std::string_view key,
+                              std::uint32_t hash)
 {
   if (index.empty()) return 0;
   const std::size_t mask = index.size() - 1;
@@ -260,11 +281,13 @@ static int LocateResolvedName(const std::vector<std::uint64_t>& index, const QEN
     const std::uint64_t slot = index[i];
     if (slot == 0) return 0;
     const int position = static_cast<int>(slot & 0xFFFFFFFFu);
-    if (static_cast<std::uint32_t>(slot >> 32) == hash && keys[position].View() == key) return position;
+    if (static_cast<std::uint32_t>(slot >> 32) == hash && keys[position].View() == key)
+      return position;
   }
 }
 
-static void IndexResolvedName(std::vector<std::uint64_t>& index, std::uint32_t& count, std::uint32_t hash, int position)
+static void IndexResolvedName(std::vector<std::uint64_t>& index, std::uint32_t& count,
+                              std::uint32_t hash, int position)
 {
   const auto place = [](std::vector<std::uint64_t>& table, std::uint64_t slot) {
     const std::size_t mask = table.size() - 1;
@@ -282,7 +305,8 @@ static void IndexResolvedName(std::vector<std::uint64_t>& index, std::uint32_t& 
   ++count;
 }
 
-HRESULT QENDXFileServices::GetResolvedValidSaveFileName(const QENUnicodeString& name, const QENUnicodeString& extension,
+HRESULT QENDXFileServices::GetResolvedValidSaveFileName(const QENUnicodeString& name,
+                                                        const QENUnicodeString& extension,
                                                         bool asciiOnly, QENUnicodeString& out)
 {
   QENUnicodeString clean;
@@ -296,7 +320,8 @@ HRESULT QENDXFileServices::GetResolvedValidSaveFileName(const QENUnicodeString& 
 
   QENUnicodeString key = RegistryKey(clean, extension);
   const std::uint32_t hash = KeyHash(key.View());
-  const int position = LocateResolvedName(_ResolvedValidFileNameIndex, _ResolvedValidFileNames, key.View(), hash);
+  const int position =
+      LocateResolvedName(_ResolvedValidFileNameIndex, _ResolvedValidFileNames, key.View(), hash);
   if (position == 0 || _ResolvedValidFileNames.Size() != _ResolvedValidFileNameCounters.Size()) {
     append(std::move(key), hash);
     out = clean;
@@ -316,7 +341,9 @@ HRESULT QENDXFileServices::GetResolvedValidSaveFileName(const QENUnicodeString& 
     result.Append(number);
     resultKey = RegistryKey(result, extension);
     resultHash = KeyHash(resultKey.View());
-    if (LocateResolvedName(_ResolvedValidFileNameIndex, _ResolvedValidFileNames, resultKey.View(), resultHash) == 0) break;
+    if (LocateResolvedName(_ResolvedValidFileNameIndex, _ResolvedValidFileNames, resultKey.View(),
+                           resultHash) == 0)
+      break;
   }
   _ResolvedValidFileNameCounters[position] = n + 1;
   append(std::move(resultKey), resultHash);
@@ -337,16 +364,16 @@ QENUnicodeString QENDXFileServices::TransformToValidFileName(const QENUnicodeStr
   std::string s(name.View());
   for (char& c : s) {
     switch (c) {
-      case '\\': c = '('; break;
-      case '/': c = ')'; break;
-      case ':': c = ';'; break;
-      case '*': c = '+'; break;
-      case '?': c = '!'; break;
-      case '"': c = '\''; break;
-      case '<': c = '['; break;
-      case '>': c = ']'; break;
-      case '|': c = '_'; break;
-      default: break;
+    case '\\': c = '('; break;
+    case '/': c = ')'; break;
+    case ':': c = ';'; break;
+    case '*': c = '+'; break;
+    case '?': c = '!'; break;
+    case '"': c = '\''; break;
+    case '<': c = '['; break;
+    case '>': c = ']'; break;
+    case '|': c = '_'; break;
+    default: break;
     }
   }
   return QENUnicodeString(std::string_view(s));
@@ -369,23 +396,24 @@ HRESULT QENDXFileServices::GetFileExtension(const QENUnicodeString& name, QENUni
 {
   const std::size_t dot = name.View().rfind('.');
   if (dot == std::string_view::npos || dot == 0) return E_INVALIDARG;
-  out = QENUnicodeString(name.View().substr(dot));  // never empty: it holds the dot
+  out = QENUnicodeString(name.View().substr(dot)); // never empty: it holds the dot
   return S_OK;
 }
 
-HRESULT QENDXFileServices::SplitPath(const QENUnicodeString& path, QENUnicodeString& dir, QENUnicodeString& name,
-                                     QENUnicodeString& extension)
+HRESULT QENDXFileServices::SplitPath(const QENUnicodeString& path, QENUnicodeString& dir,
+                                     QENUnicodeString& name, QENUnicodeString& extension)
 {
   const HRESULT hr = Split(path, dir, name);
   if (FAILED(hr)) return hr;
   extension.Clear();
   if (SUCCEEDED(GetFileExtension(name, extension)))
-    name = QENUnicodeString(name.View().substr(0, name.GetLengthInByte() - extension.GetLengthInByte()));
+    name = QENUnicodeString(
+        name.View().substr(0, name.GetLengthInByte() - extension.GetLengthInByte()));
   return dir.IsEmpty() && name.IsEmpty() && extension.IsEmpty() ? S_FALSE : S_OK;
 }
 
-HRESULT QENDXFileServices::SplitFilePath(const QENUnicodeString& path, QENUnicodeString& dir, QENUnicodeString& name,
-                                         QENUnicodeString& extension)
+HRESULT QENDXFileServices::SplitFilePath(const QENUnicodeString& path, QENUnicodeString& dir,
+                                         QENUnicodeString& name, QENUnicodeString& extension)
 {
   QENUnicodeString directory, file;
   const HRESULT splitResult = Split(path, directory, file);
@@ -419,7 +447,8 @@ HRESULT QENDXFileServices::SplitFilePath(const QENUnicodeString& path, QENUnicod
   return check == 0 || check == 2 ? S_OK : splitResult;
 }
 
-HRESULT QENDXFileServices::TokenizePath(const QENUnicodeString& path, QENListValQENUnicodeString& list)
+HRESULT QENDXFileServices::TokenizePath(const QENUnicodeString& path,
+                                        QENListValQENUnicodeString& list)
 {
   list.RemoveAll();
   std::vector<QENUnicodeString> reversed;
@@ -429,16 +458,18 @@ HRESULT QENDXFileServices::TokenizePath(const QENUnicodeString& path, QENListVal
     const HRESULT hr = Split(remaining, dir, name);
     if (FAILED(hr)) return hr;
     if (!name.IsEmpty() && name.View() != ".") reversed.push_back(name);
-    if (dir.GetLengthInByte() >= remaining.GetLengthInByte()) break;  // no longer shrinks: a root
+    if (dir.GetLengthInByte() >= remaining.GetLengthInByte()) break; // no longer shrinks: a root
     remaining = dir;
   }
-  if (!remaining.IsEmpty() && remaining.View().find_first_not_of(kSeparator) == std::string_view::npos)
+  if (!remaining.IsEmpty() &&
+      remaining.View().find_first_not_of(kSeparator) == std::string_view::npos)
     reversed.push_back(QENUnicodeString("/"));
   for (auto it = reversed.rbegin(); it != reversed.rend(); ++it) list.Append(std::move(*it));
   return S_OK;
 }
 
-HRESULT QENDXFileServices::GetRelativePath(const QENUnicodeString& from, const QENUnicodeString& to, QENUnicodeString& out)
+HRESULT QENDXFileServices::GetRelativePath(const QENUnicodeString& from, const QENUnicodeString& to,
+                                           QENUnicodeString& out)
 {
   out.Clear();
   if (!IsAbsolutePath(from)) return QENDX_E_NOTABSOLUTE;
@@ -507,9 +538,10 @@ QENUnicodeString QENDXFileServices::GetTimeStamp()
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const std::string s = std::to_string(local.tm_year + 1900) + "-" + std::to_string(local.tm_mon + 1) + "-" +
-                        std::to_string(local.tm_mday) + "-" + std::to_string(local.tm_hour) + "-" +
-                        std::to_string(local.tm_min) + "-" + std::to_string(local.tm_sec);
+  const std::string s = std::to_string(local.tm_year + 1900) + "-" +
+                        std::to_string(local.tm_mon + 1) + "-" + std::to_string(local.tm_mday) +
+                        "-" + std::to_string(local.tm_hour) + "-" + std::to_string(local.tm_min) +
+                        "-" + std::to_string(local.tm_sec);
   return QENUnicodeString(std::string_view(s));
 }
 
@@ -526,7 +558,8 @@ HRESULT QENDXFileServices::GetUniqueName(QENUnicodeString& out)
 // ------------------------------------------------------------------------------------------------
 // String encodings
 
-HRESULT QENDXFileServices::EncodeString(const QENUnicodeString& text, QENUnicodeString& out, const QENUnicodeString& mode)
+HRESULT QENDXFileServices::EncodeString(const QENUnicodeString& text, QENUnicodeString& out,
+                                        const QENUnicodeString& mode)
 {
   if (mode.View() == "UTF-8") {
     // Each byte becomes the character of the same value.
@@ -545,15 +578,18 @@ HRESULT QENDXFileServices::EncodeString(const QENUnicodeString& text, QENUnicode
   return E_FAIL;
 }
 
-HRESULT QENDXFileServices::DecodeString(const QENUnicodeString& text, QENUnicodeString& out, const QENUnicodeString& mode)
+HRESULT QENDXFileServices::DecodeString(const QENUnicodeString& text, QENUnicodeString& out,
+                                        const QENUnicodeString& mode)
 {
   if (mode.View() == "UTF-8") {
     // Each character up to U+00FF is one byte of the encoded form.
     std::string bytes;
     bytes.reserve(text.GetLengthInChar());
     for (char32_t c : ToCodePoints(text)) {
-      if (c <= 0xFF) bytes.push_back(static_cast<char>(c));
-      else qen::utf8::Encode(c, bytes);
+      if (c <= 0xFF)
+        bytes.push_back(static_cast<char>(c));
+      else
+        qen::utf8::Encode(c, bytes);
     }
     out = QENUnicodeString(std::string_view(bytes));
     return S_OK;

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-namespace {
+namespace
+{
 
 constexpr std::size_t kChunkSize = std::size_t(1) << 16;
 
@@ -22,8 +23,7 @@ void SplitAt(std::string_view text, char d1, char d2, std::vector<std::string_vi
   const char* const end = p + text.size();
   const char* next1 = Find(p, end, d1);
   const char* next2 = Find(p, end, d2);
-  for (;;)
-  {
+  for (;;) {
     const char* const stop = next1 < next2 ? next1 : next2;
     if (stop > p) pieces.emplace_back(p, static_cast<std::size_t>(stop - p));
     if (stop == end) break;
@@ -74,23 +74,18 @@ public:
     if (_entries.empty() || _name.Size() == 0) return;
     const std::size_t previousSize = _entries.size();
     const auto [it, inserted] = _settings.try_emplace(_name, nullptr);
-    if (inserted)
-    {
-      try
-      {
-        it->second = new SETTING_VALUE(std::in_place_index<SETTING_VALUE::SECTION>, std::move(_entries));
-      }
-      catch (...)
-      {
+    if (inserted) {
+      try {
+        it->second =
+            new SETTING_VALUE(std::in_place_index<SETTING_VALUE::SECTION>, std::move(_entries));
+      } catch (...) {
         _settings.erase(it);
         throw;
       }
       _entries.clear();
       _entries.reserve(previousSize);
-    }
-    else
-    {
-      DeleteRecords(_entries);  // the first section of that name stays
+    } else {
+      DeleteRecords(_entries); // the first section of that name stays
     }
     _name = QENDXUnicodeString();
   }
@@ -110,16 +105,13 @@ private:
     SplitAt(line, '=', '"', _pieces);
     if (_pieces.size() < 2) return;
     const auto [it, inserted] = _entries.try_emplace(ToName(_pieces.front()), nullptr);
-    if (!inserted) return;  // the first occurrence in a section wins
-    try
-    {
+    if (!inserted) return; // the first occurrence in a section wins
+    try {
       SETTING_LIST values;
       values.reserve(_pieces.size() - 1);
       for (std::size_t i = 1; i < _pieces.size(); ++i) values.push_back(ToName(_pieces[i]));
       it->second = new SETTING_VALUE(std::in_place_index<SETTING_VALUE::LIST>, std::move(values));
-    }
-    catch (...)
-    {
+    } catch (...) {
       _entries.erase(it);
       throw;
     }
@@ -131,30 +123,29 @@ private:
   std::vector<std::string_view> _pieces;
 };
 
-}  // namespace
+} // namespace
 
 HRESULT QENDXIniFileReader::ReadSettingsFromFile(std::fstream& file, SETTINGS_MAP& settings) const
 {
   IniReadState state(settings);
-  if (file.good())
-  {
+  if (file.good()) {
     // Lines are cut from large blocks read straight from the stream's buffer; the unfinished
     // last line of a block moves to the front of the buffer and grows until its line feed.
     std::streambuf* const buffer = file.rdbuf();
     std::string block;
-    std::size_t scanFrom = 0;  // bytes of block[0, scanFrom) hold no line feed
-    for (;;)
-    {
+    std::size_t scanFrom = 0; // bytes of block[0, scanFrom) hold no line feed
+    for (;;) {
       const std::size_t kept = block.size();
       block.resize(kept + kChunkSize);
-      const std::streamsize got = buffer->sgetn(block.data() + kept, static_cast<std::streamsize>(kChunkSize));
+      const std::streamsize got =
+          buffer->sgetn(block.data() + kept, static_cast<std::streamsize>(kChunkSize));
       block.resize(kept + static_cast<std::size_t>(got > 0 ? got : 0));
       if (got <= 0) break;
 
       std::size_t lineStart = 0;
-      while (const void* lf = std::memchr(block.data() + scanFrom, '\n', block.size() - scanFrom))
-      {
-        const std::size_t lineEnd = static_cast<std::size_t>(static_cast<const char*>(lf) - block.data());
+      while (const void* lf = std::memchr(block.data() + scanFrom, '\n', block.size() - scanFrom)) {
+        const std::size_t lineEnd =
+            static_cast<std::size_t>(static_cast<const char*>(lf) - block.data());
         state.Line(std::string_view(block.data() + lineStart, lineEnd - lineStart));
         lineStart = lineEnd + 1;
         scanFrom = lineStart;
@@ -162,7 +153,7 @@ HRESULT QENDXIniFileReader::ReadSettingsFromFile(std::fstream& file, SETTINGS_MA
       block.erase(0, lineStart);
       scanFrom = block.size();
     }
-    if (!block.empty()) state.Line(block);  // a last line without a line feed
+    if (!block.empty()) state.Line(block); // a last line without a line feed
   }
   state.EndSection();
   // Left as a line-by-line read leaves a stream read to its end.
@@ -170,12 +161,12 @@ HRESULT QENDXIniFileReader::ReadSettingsFromFile(std::fstream& file, SETTINGS_MA
   return S_OK;
 }
 
-std::vector<std::string> QENDXIniFileReader::Split(const std::string& text, const std::string& delimiters)
+std::vector<std::string> QENDXIniFileReader::Split(const std::string& text,
+                                                   const std::string& delimiters)
 {
   std::vector<std::string> pieces;
   std::size_t pos = text.find_first_not_of(delimiters);
-  while (pos != std::string::npos)
-  {
+  while (pos != std::string::npos) {
     const std::size_t end = text.find_first_of(delimiters, pos);
     pieces.emplace_back(text, pos, end == std::string::npos ? std::string::npos : end - pos);
     pos = end == std::string::npos ? end : text.find_first_not_of(delimiters, end);

@@ -19,9 +19,11 @@ struct QENDXKeyValueConfigFile::RecordStore
   std::vector<std::unique_ptr<SETTING_VALUE>> records;
 };
 
-namespace {
+namespace
+{
 
-constexpr QENDXKeyValueConfigFile::OPERATION kNoOperation = static_cast<QENDXKeyValueConfigFile::OPERATION>(-1);
+constexpr QENDXKeyValueConfigFile::OPERATION kNoOperation =
+    static_cast<QENDXKeyValueConfigFile::OPERATION>(-1);
 
 HRESULT OrResults(HRESULT a, HRESULT b)
 {
@@ -52,8 +54,7 @@ private:
   {
     const std::size_t mask = slots.size() - 1;
     std::size_t i = Hash(record) & mask;
-    while (slots[i])
-    {
+    while (slots[i]) {
       if (slots[i] == record) return false;
       i = (i + 1) & mask;
     }
@@ -98,12 +99,10 @@ std::vector<SETTING_VALUE*> ReachableRecords(const SETTINGS_MAP& settings)
   found.reserve(expected);
   RecordSet seen(expected);
   std::vector<const SETTINGS_MAP*> pending{&settings};
-  while (!pending.empty())
-  {
+  while (!pending.empty()) {
     const SETTINGS_MAP* map = pending.back();
     pending.pop_back();
-    for (const auto& entry : *map)
-    {
+    for (const auto& entry : *map) {
       SETTING_VALUE* record = entry.second;
       if (!record || !seen.Insert(record)) continue;
       found.push_back(record);
@@ -124,17 +123,16 @@ std::vector<const SETTINGS_MAP::value_type*> SnapshotEntries(const SETTINGS_MAP&
   return entries;
 }
 
-}  // namespace
+} // namespace
 
 QENDXKeyValueConfigFile::QENDXKeyValueConfigFile() : _operation(kNoOperation) {}
 
 QENDXKeyValueConfigFile::QENDXKeyValueConfigFile(const QENDXKeyValueConfigFile& other)
-  : _rootSettings(other._rootSettings), _operation(other._operation), _records(other._records)
-{
-}
+    : _rootSettings(other._rootSettings), _operation(other._operation), _records(other._records)
+{}
 
 QENDXKeyValueConfigFile::QENDXKeyValueConfigFile(QENDXKeyValueConfigFile&& other) noexcept
-  : _operation(kNoOperation)
+    : _operation(kNoOperation)
 {
   _rootSettings.swap(other._rootSettings);
   std::swap(_operation, other._operation);
@@ -155,18 +153,17 @@ QENDXKeyValueConfigFile::~QENDXKeyValueConfigFile() = default;
 
 // --- Operations on any settings map ----------------------------------------------------------
 
-HRESULT QENDXKeyValueConfigFile::AppendSetting(SETTINGS_MAP& settings, const QENDXUnicodeString& name,
-                                               SETTING_VALUE* value)
+HRESULT QENDXKeyValueConfigFile::AppendSetting(SETTINGS_MAP& settings,
+                                               const QENDXUnicodeString& name, SETTING_VALUE* value)
 {
   if (!value) return E_INVALIDARG;
   const auto [it, inserted] = settings.try_emplace(name, value);
   if (inserted) return S_OK;
 
   SETTING_VALUE* existing = it->second;
-  if (!existing) return E_FAIL;  // a null stored record holds no value to merge into
+  if (!existing) return E_FAIL; // a null stored record holds no value to merge into
 
-  if (SETTINGS_MAP* existingSection = existing->GetSection())
-  {
+  if (SETTINGS_MAP* existingSection = existing->GetSection()) {
     const SETTINGS_MAP* valueSection = value->GetSection();
     if (!valueSection) return E_FAIL;
     // Merges under way on this thread. Sections that contain themselves (records are pointers, so a
@@ -176,28 +173,28 @@ HRESULT QENDXKeyValueConfigFile::AppendSetting(SETTINGS_MAP& settings, const QEN
     const std::pair<const SETTINGS_MAP*, const SETTINGS_MAP*> key(existingSection, valueSection);
     if (std::find(merging.begin(), merging.end(), key) != merging.end()) return S_OK;
     merging.push_back(key);
-    struct Pop { decltype(merging)& v; ~Pop() { v.pop_back(); } } pop{merging};
+    struct Pop
+    {
+      decltype(merging)& v;
+      ~Pop() { v.pop_back(); }
+    } pop{merging};
     HRESULT result = S_OK;
     for (const auto* child : SnapshotEntries(*valueSection))
       result = OrResults(result, AppendSetting(*existingSection, child->first, child->second));
     return result;
   }
-  if (SETTING_LIST* existingList = existing->GetList())
-  {
+  if (SETTING_LIST* existingList = existing->GetList()) {
     const SETTING_LIST* valueList = value->GetList();
     if (!valueList) return E_FAIL;
-    if (existingList == valueList)
-    {
-      const SETTING_LIST copy(*valueList);  // appending a list to itself
+    if (existingList == valueList) {
+      const SETTING_LIST copy(*valueList); // appending a list to itself
       existingList->insert(existingList->end(), copy.begin(), copy.end());
-    }
-    else
-    {
+    } else {
       existingList->insert(existingList->end(), valueList->begin(), valueList->end());
     }
     return S_OK;
   }
-  return E_FAIL;  // valueless
+  return E_FAIL; // valueless
 }
 
 HRESULT QENDXKeyValueConfigFile::AppendSettings(SETTINGS_MAP& settings, const SETTINGS_MAP& source)
@@ -208,8 +205,8 @@ HRESULT QENDXKeyValueConfigFile::AppendSettings(SETTINGS_MAP& settings, const SE
   return result;
 }
 
-HRESULT QENDXKeyValueConfigFile::GetSetting(const SETTINGS_MAP& settings, const QENDXUnicodeString& name,
-                                            SETTING_VALUE& out)
+HRESULT QENDXKeyValueConfigFile::GetSetting(const SETTINGS_MAP& settings,
+                                            const QENDXUnicodeString& name, SETTING_VALUE& out)
 {
   const auto it = settings.find(name);
   if (it == settings.end() || !it->second) return E_FAIL;
@@ -231,11 +228,11 @@ HRESULT QENDXKeyValueConfigFile::CreateSetting(const QENDXUnicodeString& name, S
   return _rootSettings.try_emplace(name, value).second ? S_OK : E_FAIL;
 }
 
-HRESULT QENDXKeyValueConfigFile::CreateSettings(const SETTINGS_MAP& settings, SETTINGS_MAP& rejected)
+HRESULT QENDXKeyValueConfigFile::CreateSettings(const SETTINGS_MAP& settings,
+                                                SETTINGS_MAP& rejected)
 {
   HRESULT result = S_OK;
-  for (const auto* entry : SnapshotEntries(settings))
-  {
+  for (const auto* entry : SnapshotEntries(settings)) {
     if (_rootSettings.try_emplace(entry->first, entry->second).second) continue;
     rejected.insert_or_assign(entry->first, entry->second);
     result = S_FALSE;
@@ -251,7 +248,8 @@ HRESULT QENDXKeyValueConfigFile::SetSetting(const QENDXUnicodeString& name, SETT
 
 HRESULT QENDXKeyValueConfigFile::SetSettings(const SETTINGS_MAP& settings)
 {
-  for (const auto* entry : SnapshotEntries(settings)) _rootSettings.insert_or_assign(entry->first, entry->second);
+  for (const auto* entry : SnapshotEntries(settings))
+    _rootSettings.insert_or_assign(entry->first, entry->second);
   return S_OK;
 }
 
@@ -260,7 +258,8 @@ void QENDXKeyValueConfigFile::SetAllSettings(const SETTINGS_MAP& settings)
   if (&settings != &_rootSettings) _rootSettings = settings;
 }
 
-HRESULT QENDXKeyValueConfigFile::AppendSettingToRootSettings(const QENDXUnicodeString& name, SETTING_VALUE* value)
+HRESULT QENDXKeyValueConfigFile::AppendSettingToRootSettings(const QENDXUnicodeString& name,
+                                                             SETTING_VALUE* value)
 {
   return AppendSetting(_rootSettings, name, value);
 }
@@ -270,22 +269,23 @@ HRESULT QENDXKeyValueConfigFile::AppendSettingsToRootSettings(const SETTINGS_MAP
   return AppendSettings(_rootSettings, settings);
 }
 
-HRESULT QENDXKeyValueConfigFile::GetSettingFromRootSettings(const QENDXUnicodeString& name, SETTING_VALUE& out) const
+HRESULT QENDXKeyValueConfigFile::GetSettingFromRootSettings(const QENDXUnicodeString& name,
+                                                            SETTING_VALUE& out) const
 {
   return GetSetting(_rootSettings, name, out);
 }
 
 // --- The settings file ------------------------------------------------------------------------
 
-HRESULT QENDXKeyValueConfigFile::SetSettingsFile(const QENDXUnicodeString& path, OPERATION operation)
+HRESULT QENDXKeyValueConfigFile::SetSettingsFile(const QENDXUnicodeString& path,
+                                                 OPERATION operation)
 {
   std::ios_base::openmode mode;
-  switch (operation)
-  {
-    case WRITE: mode = std::ios_base::out | std::ios_base::trunc; break;
-    case APPEND: mode = std::ios_base::out | std::ios_base::app; break;
-    case READ: mode = std::ios_base::in; break;
-    default: return E_FAIL;
+  switch (operation) {
+  case WRITE: mode = std::ios_base::out | std::ios_base::trunc; break;
+  case APPEND: mode = std::ios_base::out | std::ios_base::app; break;
+  case READ: mode = std::ios_base::in; break;
+  default: return E_FAIL;
   }
 
   const std::string_view path8 = path;
@@ -300,7 +300,7 @@ HRESULT QENDXKeyValueConfigFile::SetSettingsFile(const QENDXUnicodeString& path,
   std::error_code ec;
   if (operation == READ && std::filesystem::is_directory(pathBytes, ec)) return E_FAIL;
 
-  _settingsFile.swap(file);  // the earlier file, if still open, is closed with `file`
+  _settingsFile.swap(file); // the earlier file, if still open, is closed with `file`
   _operation = operation;
   return S_OK;
 }
@@ -312,9 +312,11 @@ void QENDXKeyValueConfigFile::AdoptNewRecords(const std::vector<SETTING_VALUE*>&
   auto store = std::make_shared<RecordStore>();
   store->records.reserve(now.size() > before.size() ? now.size() - before.size() : 0);
   for (SETTING_VALUE* record : now)
-    if (!std::binary_search(before.begin(), before.end(), record)) store->records.emplace_back(record);
+    if (!std::binary_search(before.begin(), before.end(), record))
+      store->records.emplace_back(record);
   if (store->records.empty()) return;
-  _records.reserve(_records.size() + 1);  // so that the push below cannot throw with the records taken
+  _records.reserve(_records.size() +
+                   1); // so that the push below cannot throw with the records taken
   _records.push_back(std::move(store));
 }
 
@@ -327,12 +329,9 @@ HRESULT QENDXKeyValueConfigFile::ReadSettingsFromFile(const QENIDXConfigFileRead
   std::sort(before.begin(), before.end());
 
   HRESULT result;
-  try
-  {
+  try {
     result = reader.ReadSettingsFromFile(_settingsFile, _rootSettings);
-  }
-  catch (...)
-  {
+  } catch (...) {
     _settingsFile.close();
     AdoptNewRecords(before);
     throw;
@@ -346,12 +345,9 @@ HRESULT QENDXKeyValueConfigFile::WriteSettingsToFile(const QENIDXConfigFileWrite
 {
   if ((_operation != WRITE && _operation != APPEND) || !_settingsFile.is_open()) return E_FAIL;
   HRESULT result;
-  try
-  {
+  try {
     result = writer.WriteSettingsToFile(_rootSettings, _settingsFile);
-  }
-  catch (...)
-  {
+  } catch (...) {
     _settingsFile.close();
     throw;
   }

@@ -57,7 +57,8 @@ std::int64_t HostMemoryInUse()
 {
   std::uint64_t bytes = 0;
   if (QENGetProcessVirtualSize(&bytes) != S_OK) return 0;
-  return bytes > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(bytes);
+  return bytes > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX
+                                                       : static_cast<std::int64_t>(bytes);
 }
 
 QENDXStats::ClockSource g_clockSource = &QENGetProcessClock;
@@ -112,8 +113,7 @@ void AppendFormat(std::string& out, const char* format, ...)
   const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
   if (n <= 0) return;
-  if (static_cast<std::size_t>(n) < sizeof buffer)
-  {
+  if (static_cast<std::size_t>(n) < sizeof buffer) {
     out.append(buffer, static_cast<std::size_t>(n));
     return;
   }
@@ -196,8 +196,7 @@ void QENDXStats::StartTimer(int index)
   _timerStarts[index] = GetClock();
   _timerStartPending[index] = true;
   std::uint16_t& state = _timerStates[index];
-  if (state == TimerNeverStarted)
-  {
+  if (state == TimerNeverStarted) {
     _startOrder.Append(index);
     _startDepths.Append(_runningDepth);
   }
@@ -211,8 +210,7 @@ void QENDXStats::EndTimer(int index)
   if (!TimerInRange(index)) return;
   std::uint16_t& state = _timerStates[index];
   // A timer stopped before any start still takes its place in the log, so that the mismatch shows.
-  if (state == TimerNeverStarted)
-  {
+  if (state == TimerNeverStarted) {
     _startOrder.Append(index);
     _startDepths.Append(_runningDepth);
   }
@@ -220,8 +218,7 @@ void QENDXStats::EndTimer(int index)
   MonitorMark(false, "QENDXStats_Time: ", kTimerLabels[index]);
   // A stop without a pending start has no interval to measure (the start would be 0, and the
   // timer would gain the whole life of the process).
-  if (_timerStartPending[index])
-  {
+  if (_timerStartPending[index]) {
     const double seconds = static_cast<double>(GetClock() - _timerStarts[index]) / 1000.0;
     (_rattrapMode ? _rattrapTimerSeconds : _timerSeconds)[index] += seconds;
   }
@@ -236,7 +233,8 @@ void QENDXStats::Add(int index, int value)
   _counterUsed[index] = 1;
   std::int32_t& count = (_rattrapMode ? _rattrapCounters : _counters)[index];
   // Wrap on overflow instead of undefined behaviour.
-  count = static_cast<std::int32_t>(static_cast<std::uint32_t>(count) + static_cast<std::uint32_t>(value));
+  count = static_cast<std::int32_t>(static_cast<std::uint32_t>(count) +
+                                    static_cast<std::uint32_t>(value));
 }
 
 void QENDXStats::StartMemoryUsed(int index)
@@ -282,7 +280,10 @@ double QENDXStats::GetRattrapTimerSeconds(int index) const noexcept
 {
   return TimerInRange(index) ? _rattrapTimerSeconds[index] : 0.0;
 }
-int QENDXStats::GetCounter(int index) const noexcept { return CounterInRange(index) ? _counters[index] : 0; }
+int QENDXStats::GetCounter(int index) const noexcept
+{
+  return CounterInRange(index) ? _counters[index] : 0;
+}
 int QENDXStats::GetRattrapCounter(int index) const noexcept
 {
   return CounterInRange(index) ? _rattrapCounters[index] : 0;
@@ -318,9 +319,11 @@ void QENDXStats::ComposeGlobalGVPforFTA(double length, double x, double y, doubl
   const double oldLength = g_totals.ftaLength;
   const double total = oldLength + length;
   const double c[3] = {x, y, z};
-  for (int i = 0; i < 3; ++i) g_totals.ftaCog[i] = (g_totals.ftaCog[i] * oldLength + c[i] * length) / total;
+  for (int i = 0; i < 3; ++i)
+    g_totals.ftaCog[i] = (g_totals.ftaCog[i] * oldLength + c[i] * length) / total;
   g_totals.ftaLength = total;
-  g_totals.ftaLinks = static_cast<int>(static_cast<unsigned>(g_totals.ftaLinks) + static_cast<unsigned>(links));
+  g_totals.ftaLinks =
+      static_cast<int>(static_cast<unsigned>(g_totals.ftaLinks) + static_cast<unsigned>(links));
   if (category >= 0 && category <= 3) ++g_totals.ftaCategories[category];
 }
 
@@ -339,15 +342,13 @@ void QENDXStats::AppendSection(std::string& out) const
   AppendHeading(out, 56, " Cumulative CPU Elapsed Time Logs ", 59);
 
   std::string text;
-  for (int position = 1; position <= _startOrder.Size(); ++position)
-  {
+  for (int position = 1; position <= _startOrder.Size(); ++position) {
     const int index = _startOrder[position];
     const int depth = _startDepths[position];
     if (!TimerInRange(index) || _timerStates[index] == TimerNeverStarted) continue;
 
     const int group = kGroupOf.of[index];
-    if (group >= 0)
-    {
+    if (group >= 0) {
       const QENDXStatsGroupHeader& header = kGroupHeaders[group];
       out += '\n';
       text.clear();
@@ -359,8 +360,7 @@ void QENDXStats::AppendSection(std::string& out) const
       else if (hasSum)
         text.append(text.size() < 61 ? 61 - text.size() : 1, ' ');
       out += text;
-      if (hasSum)
-      {
+      if (hasSum) {
         double sum = 0.0;
         for (int i = 0; i < header.sumCount; ++i)
           sum += _timerSeconds[header.sumTimers[i] == kSumOfSelf ? index : header.sumTimers[i]];
@@ -369,8 +369,7 @@ void QENDXStats::AppendSection(std::string& out) const
     }
 
     text.clear();
-    if (_treeMode && depth > 0)
-    {
+    if (_treeMode && depth > 0) {
       text.append(static_cast<std::size_t>(depth), '\t');
       text += " |_";
     }
@@ -385,15 +384,13 @@ void QENDXStats::AppendSection(std::string& out) const
   out += '\n';
 
   bool first = true;
-  for (int i = 0; i < NbCounters; ++i)
-  {
+  for (int i = 0; i < NbCounters; ++i) {
     if (!_counterUsed[i]) continue;
     if (first) AppendHeading(out, 65, " Important Numbers ", 65);
     first = false;
     const QENDXStatsCounterLabel& label = kCounterLabels[i];
     text.assign(label.text);
-    switch (label.layout)
-    {
+    switch (label.layout) {
     case kPadded:
       if (text.size() < 47) text.resize(47, ' ');
       text += ": ";
@@ -402,14 +399,13 @@ void QENDXStats::AppendSection(std::string& out) const
     case kSpaceColon: text += " :"; break;
     }
     out += text;
-    const std::int32_t total = static_cast<std::int32_t>(static_cast<std::uint32_t>(_counters[i]) +
-                                                         static_cast<std::uint32_t>(_rattrapCounters[i]));
+    const std::int32_t total = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(_counters[i]) + static_cast<std::uint32_t>(_rattrapCounters[i]));
     AppendFormat(out, "%d  ( %d + %d )\n", total, _counters[i], _rattrapCounters[i]);
   }
 
   first = true;
-  for (int i = 0; i < NbMemorySlots; ++i)
-  {
+  for (int i = 0; i < NbMemorySlots; ++i) {
     if (!_memoryUsed[i]) continue;
     if (first) AppendHeading(out, 65, " Memory Logs ", 71);
     first = false;
@@ -428,51 +424,58 @@ void QENDXStats::AppendSection(std::string& out) const
     AppendFormat(out, "Peak memory consumption (in bytes)             : %lld\n",
                  static_cast<long long>(_peakMemory));
 
-  if (g_totals.volume >= 0.0)
-  {
+  if (g_totals.volume >= 0.0) {
     AppendHeading(out, 61, " Mass Properties Logs ", 66);
-    AppendFormat(out, "Total volume of solids                         : %.6e mm3\n", g_totals.volume);
+    AppendFormat(out, "Total volume of solids                         : %.6e mm3\n",
+                 g_totals.volume);
   }
   if (g_totals.area >= 0.0)
     AppendFormat(out, "Total area of faces / surfaces                 : %.6e mm2\n", g_totals.area);
   if (g_totals.length >= 0.0)
-    AppendFormat(out, "Total length of the curves                     : %.6e mm\n", g_totals.length);
+    AppendFormat(out, "Total length of the curves                     : %.6e mm\n",
+                 g_totals.length);
 
   const double* cog = g_totals.cog;
-  if (OutsideSentinelBand(cog[0]) || OutsideSentinelBand(cog[1]) || OutsideSentinelBand(cog[2]))
-  {
+  if (OutsideSentinelBand(cog[0]) || OutsideSentinelBand(cog[1]) || OutsideSentinelBand(cog[2])) {
     AppendFormat(out, "X of the overall CoG(solids / surfaces)        : %lf mm\n", cog[0]);
     AppendFormat(out, "Y of the overall CoG(solids / surfaces)        : %lf mm\n", cog[1]);
     AppendFormat(out, "Z of the overall CoG(solids / surfaces)        : %lf mm\n", cog[2]);
   }
   const double* pts = g_totals.pointsCog;
-  if (OutsideSentinelBand(pts[0]) || OutsideSentinelBand(pts[1]) || OutsideSentinelBand(pts[2]))
-  {
+  if (OutsideSentinelBand(pts[0]) || OutsideSentinelBand(pts[1]) || OutsideSentinelBand(pts[2])) {
     AppendFormat(out, "X of the CoG points                            : %lf mm\n", pts[0]);
     AppendFormat(out, "Y of the CoG points                            : %lf mm\n", pts[1]);
     AppendFormat(out, "Z of the CoG points                            : %lf mm\n", pts[2]);
   }
 
-  if (g_totals.ftaLength > 0.0)
-  {
-    AppendFormat(out, "Total length of polylines for FTA              : %lf mm\n", g_totals.ftaLength);
-    AppendFormat(out, "X of the CoG of Polylines for FTA              : %lf mm\n", g_totals.ftaCog[0]);
-    AppendFormat(out, "Y of the CoG of Polylines for FTA              : %lf mm\n", g_totals.ftaCog[1]);
-    AppendFormat(out, "Z of the CoG of Polylines for FTA              : %lf mm\n", g_totals.ftaCog[2]);
+  if (g_totals.ftaLength > 0.0) {
+    AppendFormat(out, "Total length of polylines for FTA              : %lf mm\n",
+                 g_totals.ftaLength);
+    AppendFormat(out, "X of the CoG of Polylines for FTA              : %lf mm\n",
+                 g_totals.ftaCog[0]);
+    AppendFormat(out, "Y of the CoG of Polylines for FTA              : %lf mm\n",
+                 g_totals.ftaCog[1]);
+    AppendFormat(out, "Z of the CoG of Polylines for FTA              : %lf mm\n",
+                 g_totals.ftaCog[2]);
     AppendFormat(out, "Total number of links for FTA                  : %d\n", g_totals.ftaLinks);
-    AppendFormat(out, "Total number of FTA in the Note category       : %d\n", g_totals.ftaCategories[0]);
-    AppendFormat(out, "Total number of FTA in the Rating category     : %d\n", g_totals.ftaCategories[1]);
-    AppendFormat(out, "Total number of FTA in the Datum category      : %d\n", g_totals.ftaCategories[2]);
-    AppendFormat(out, "Total number of FTA in the Tolerance category  : %d\n", g_totals.ftaCategories[3]);
+    AppendFormat(out, "Total number of FTA in the Note category       : %d\n",
+                 g_totals.ftaCategories[0]);
+    AppendFormat(out, "Total number of FTA in the Rating category     : %d\n",
+                 g_totals.ftaCategories[1]);
+    AppendFormat(out, "Total number of FTA in the Datum category      : %d\n",
+                 g_totals.ftaCategories[2]);
+    AppendFormat(out, "Total number of FTA in the Tolerance category  : %d\n",
+                 g_totals.ftaCategories[3]);
   }
 
-  if (g_totals.laminateTables != 0)
-  {
-    AppendFormat(out, "Number of Composites Laminate Table            : %d\n", g_totals.laminateTables);
+  if (g_totals.laminateTables != 0) {
+    AppendFormat(out, "Number of Composites Laminate Table            : %d\n",
+                 g_totals.laminateTables);
     AppendFormat(out, "Number of composites plies                     : %d\n", g_totals.plies);
     AppendFormat(out, "Number of Composites Core                      : %d\n", g_totals.cores);
     AppendFormat(out, "Number of Composites Material                  : %d\n", g_totals.materials);
-    AppendFormat(out, "Total length of the contours of the folds      : %lf mm\n", g_totals.foldLength);
+    AppendFormat(out, "Total length of the contours of the folds      : %lf mm\n",
+                 g_totals.foldLength);
   }
 }
 

@@ -6,9 +6,8 @@
 QENDXSubElementErr* QENDXSubElementErr::_StaticObject = nullptr;
 
 QENDXSubElementErr::QENDXSubElementErr()
-  : messages(new QENListValQENUnicodeString()), identifiers(new QENRawCollint())
-{
-}
+    : messages(new QENListValQENUnicodeString()), identifiers(new QENRawCollint())
+{}
 
 QENDXSubElementErr::~QENDXSubElementErr()
 {

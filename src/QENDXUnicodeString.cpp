@@ -27,10 +27,13 @@ QENDX_INIT_FIRST const QENDXUnicodeString QENDXUnicodeString::PATH_SEPARATOR_POS
 QENDX_INIT_FIRST const QENDXUnicodeString QENDXUnicodeString::PATH_SEPARATOR_MSDOS("\\");
 QENDX_INIT_FIRST const QENDXUnicodeString QENDXUnicodeString::PATH_AGGREGATOR_POSIX(":");
 QENDX_INIT_FIRST const QENDXUnicodeString QENDXUnicodeString::PATH_AGGREGATOR_MSDOS(";");
-QENDX_INIT_SECOND const QENDXUnicodeString QENDXUnicodeString::PATH_SEPARATOR(QENDXUnicodeString::PATH_SEPARATOR_POSIX);
-QENDX_INIT_SECOND const QENDXUnicodeString QENDXUnicodeString::PATH_AGGREGATOR(QENDXUnicodeString::PATH_AGGREGATOR_POSIX);
+QENDX_INIT_SECOND const QENDXUnicodeString
+    QENDXUnicodeString::PATH_SEPARATOR(QENDXUnicodeString::PATH_SEPARATOR_POSIX);
+QENDX_INIT_SECOND const QENDXUnicodeString
+    QENDXUnicodeString::PATH_AGGREGATOR(QENDXUnicodeString::PATH_AGGREGATOR_POSIX);
 
-namespace {
+namespace
+{
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
@@ -44,9 +47,12 @@ struct HexTables
   {
     for (int c = 0; c < 256; ++c) {
       int v = -1;
-      if (c >= '0' && c <= '9') v = c - '0';
-      else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-      else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+      if (c >= '0' && c <= '9')
+        v = c - '0';
+      else if (c >= 'A' && c <= 'F')
+        v = c - 'A' + 10;
+      else if (c >= 'a' && c <= 'f')
+        v = c - 'a' + 10;
       high[c] = v < 0 ? 255 : static_cast<unsigned char>(v << 4);
       low[c] = v < 0 ? 255 : static_cast<unsigned char>(v);
     }
@@ -70,12 +76,15 @@ inline std::int64_t ReadDigitRun(const unsigned char* d, std::size_t n, std::siz
   const std::size_t fast = n - i < 18 ? n : i + 18;
   for (; i < fast && IsDigitByte(d[i]); ++i) v = v * 10 + (d[i] - '0');
   if (i == fast && i < n && IsDigitByte(d[i])) {
-    constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    constexpr std::uint64_t kMax =
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     bool overflow = false;
     for (; i < n && IsDigitByte(d[i]); ++i) {
       const std::uint64_t digit = d[i] - '0';
-      if (overflow || v > (kMax - digit) / 10) overflow = true;
-      else v = v * 10 + digit;
+      if (overflow || v > (kMax - digit) / 10)
+        overflow = true;
+      else
+        v = v * 10 + digit;
     }
     if (overflow) return 0;
   }
@@ -83,7 +92,8 @@ inline std::int64_t ReadDigitRun(const unsigned char* d, std::size_t n, std::siz
 }
 
 // Length of the common prefix of two byte ranges, compared eight bytes at a time.
-inline std::size_t CommonPrefix(const unsigned char* a, const unsigned char* b, std::size_t n) noexcept
+inline std::size_t CommonPrefix(const unsigned char* a, const unsigned char* b,
+                                std::size_t n) noexcept
 {
   std::size_t m = 0;
   for (; m + 8 <= n; m += 8) {
@@ -113,7 +123,7 @@ bool NaturalLess(const QENUnicodeString& a, const QENUnicodeString& b) noexcept
   // keeps the common case on the bytes alone.
   const auto lengthsLess = [&a, &b] { return a.GetLengthInChar() < b.GetLengthInChar(); };
   const auto lengthsDiffer = [&a, &b] { return a.GetLengthInChar() != b.GetLengthInChar(); };
-  if (na == 0) return nb != 0;  // la is 0: la < lb
+  if (na == 0) return nb != 0; // la is 0: la < lb
 
   // The common prefix decides nothing by itself, except through its digit runs: skip it, backing
   // up to the start of a digit run that reaches the first difference. A digit run wholly inside
@@ -164,7 +174,7 @@ inline std::uint64_t FromPlatformPosition(int pos) noexcept
   return static_cast<std::uint64_t>(static_cast<std::int64_t>(pos));
 }
 
-}  // namespace
+} // namespace
 
 // ---- QENDXUnicodeChar ----
 
@@ -177,7 +187,8 @@ QENDXUnicodeChar& QENDXUnicodeChar::operator=(char c) { return SetChar(QENUnicod
 QENDXUnicodeChar& QENDXUnicodeChar::SetChar(const QENUnicodeChar& c)
 {
   if (_string)
-    _string->AsQENUnicodeString().ReplaceSubString(static_cast<std::size_t>(_index), 1, QENUnicodeString(c, 1));
+    _string->AsQENUnicodeString().ReplaceSubString(static_cast<std::size_t>(_index), 1,
+                                                   QENUnicodeString(c, 1));
   return *this;
 }
 
@@ -190,14 +201,22 @@ QENUnicodeChar QENDXUnicodeChar::GetChar() const noexcept
 // ---- construction and assignment ----
 
 QENDXUnicodeString::QENDXUnicodeString(const QENUnicodeString& s) : _string(s) {}
-QENDXUnicodeString::QENDXUnicodeString(QENUnicodeString&& s) noexcept { VRM::Move(std::move(s), _string); }
+QENDXUnicodeString::QENDXUnicodeString(QENUnicodeString&& s) noexcept
+{
+  VRM::Move(std::move(s), _string);
+}
 QENDXUnicodeString::QENDXUnicodeString(const QENString& s) { VRM::Copy(s, _string); }
 QENDXUnicodeString::QENDXUnicodeString(QENString&& s) { VRM::Move(std::move(s), _string); }
 QENDXUnicodeString::QENDXUnicodeString(const char* utf8) : _string(utf8) {}
-QENDXUnicodeString::QENDXUnicodeString(const char* utf8, std::size_t nbytes) : _string(utf8, nbytes) {}
+QENDXUnicodeString::QENDXUnicodeString(const char* utf8, std::size_t nbytes) : _string(utf8, nbytes)
+{}
 QENDXUnicodeString::QENDXUnicodeString(std::string_view utf8) : _string(utf8.data(), utf8.size()) {}
-QENDXUnicodeString::QENDXUnicodeString(const QENUnicodeChar& c, std::size_t count) : _string(c, count) {}
-QENDXUnicodeString::QENDXUnicodeString(const QENUnicodeString& s, std::size_t count) : _string(s, count) {}
+QENDXUnicodeString::QENDXUnicodeString(const QENUnicodeChar& c, std::size_t count)
+    : _string(c, count)
+{}
+QENDXUnicodeString::QENDXUnicodeString(const QENUnicodeString& s, std::size_t count)
+    : _string(s, count)
+{}
 QENDXUnicodeString::~QENDXUnicodeString() = default;
 
 QENDXUnicodeString& QENDXUnicodeString::operator=(const QENDXUnicodeString& o)
@@ -239,9 +258,18 @@ QENString QENDXUnicodeString::AsQENString() const
 
 // ---- comparison ----
 
-bool QENDXUnicodeString::operator<(const QENDXUnicodeString& o) const noexcept { return NaturalLess(_string, o._string); }
-bool QENDXUnicodeString::operator<(const QENString& o) const { return *this < QENDXUnicodeString(o); }
-bool QENDXUnicodeString::operator<(const QENUnicodeString& o) const { return *this < QENDXUnicodeString(o); }
+bool QENDXUnicodeString::operator<(const QENDXUnicodeString& o) const noexcept
+{
+  return NaturalLess(_string, o._string);
+}
+bool QENDXUnicodeString::operator<(const QENString& o) const
+{
+  return *this < QENDXUnicodeString(o);
+}
+bool QENDXUnicodeString::operator<(const QENUnicodeString& o) const
+{
+  return *this < QENDXUnicodeString(o);
+}
 bool QENDXUnicodeString::operator<(const char* o) const { return *this < QENDXUnicodeString(o); }
 
 // ---- concatenation ----
@@ -252,9 +280,18 @@ QENDXUnicodeString QENDXUnicodeString::operator+(const QENDXUnicodeString& o) co
   r._string.Append(o._string);
   return r;
 }
-QENDXUnicodeString QENDXUnicodeString::operator+(const QENString& o) const { return *this + QENDXUnicodeString(o); }
-QENDXUnicodeString QENDXUnicodeString::operator+(const QENUnicodeString& o) const { return *this + QENDXUnicodeString(o); }
-QENDXUnicodeString QENDXUnicodeString::operator+(const char* o) const { return *this + QENDXUnicodeString(o); }
+QENDXUnicodeString QENDXUnicodeString::operator+(const QENString& o) const
+{
+  return *this + QENDXUnicodeString(o);
+}
+QENDXUnicodeString QENDXUnicodeString::operator+(const QENUnicodeString& o) const
+{
+  return *this + QENDXUnicodeString(o);
+}
+QENDXUnicodeString QENDXUnicodeString::operator+(const char* o) const
+{
+  return *this + QENDXUnicodeString(o);
+}
 
 QENDXUnicodeString& QENDXUnicodeString::Append(const QENDXUnicodeString& s) &
 {
@@ -289,7 +326,8 @@ QENDXUnicodeString& QENDXUnicodeString::operator/=(const QENDXUnicodeString& r)
   right.ReplaceAll(PATH_SEPARATOR_MSDOS._string, PATH_SEPARATOR._string);
   const std::uint64_t last = FindLastOf(PATH_SEPARATOR, npos);
   const bool endsWithSeparator = last != npos && Size() - last == PATH_SEPARATOR.Size();
-  const bool startsWithSeparator = right.SearchSubString(PATH_SEPARATOR._string, 0, QENUnicodeString::Forward) == 0;
+  const bool startsWithSeparator =
+      right.SearchSubString(PATH_SEPARATOR._string, 0, QENUnicodeString::Forward) == 0;
   if (!endsWithSeparator && !startsWithSeparator) {
     _string.Append(PATH_SEPARATOR._string);
     _string.Append(right);
@@ -303,19 +341,26 @@ QENDXUnicodeString& QENDXUnicodeString::operator/=(const QENDXUnicodeString& r)
 
 // ---- searching ----
 
-std::uint64_t QENDXUnicodeString::FindFirstOf(const QENDXUnicodeString& s, std::uint64_t pos) const noexcept
+std::uint64_t QENDXUnicodeString::FindFirstOf(const QENDXUnicodeString& s,
+                                              std::uint64_t pos) const noexcept
 {
-  return FromPlatformPosition(_string.SearchSubString(s._string, static_cast<std::size_t>(pos), QENUnicodeString::Forward));
+  return FromPlatformPosition(
+      _string.SearchSubString(s._string, static_cast<std::size_t>(pos), QENUnicodeString::Forward));
 }
 
-std::uint64_t QENDXUnicodeString::FindLastOf(const QENDXUnicodeString& s, std::uint64_t pos) const noexcept
+std::uint64_t QENDXUnicodeString::FindLastOf(const QENDXUnicodeString& s,
+                                             std::uint64_t pos) const noexcept
 {
   const std::uint64_t length = Size();
   const std::uint64_t offset = pos >= length ? 0 : length - 1 - pos;
-  return FromPlatformPosition(_string.SearchSubString(s._string, static_cast<std::size_t>(offset), QENUnicodeString::Backward));
+  return FromPlatformPosition(_string.SearchSubString(s._string, static_cast<std::size_t>(offset),
+                                                      QENUnicodeString::Backward));
 }
 
-bool QENDXUnicodeString::Contains(const QENDXUnicodeString& s) const noexcept { return FindFirstOf(s, 0) != npos; }
+bool QENDXUnicodeString::Contains(const QENDXUnicodeString& s) const noexcept
+{
+  return FindFirstOf(s, 0) != npos;
+}
 
 bool QENDXUnicodeString::StartsWith(const QENDXUnicodeString& s) const noexcept
 {
@@ -333,10 +378,12 @@ bool QENDXUnicodeString::EndsWith(const QENDXUnicodeString& s) const noexcept
 
 QENDXUnicodeString QENDXUnicodeString::SubString(std::uint64_t start, std::uint64_t length) const
 {
-  return QENDXUnicodeString(_string.SubString(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
+  return QENDXUnicodeString(
+      _string.SubString(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
 }
 
-QENDXUnicodeString QENDXUnicodeString::SubStringInterval(std::uint64_t begin, std::uint64_t end) const
+QENDXUnicodeString QENDXUnicodeString::SubStringInterval(std::uint64_t begin,
+                                                         std::uint64_t end) const
 {
   return SubString(begin, end - begin);
 }
@@ -355,9 +402,12 @@ QENDXUnicodeString QENDXUnicodeString::GetUpperCopy() const
   return r;
 }
 
-std::vector<QENDXUnicodeString> QENDXUnicodeString::Tokenize(const QENDXUnicodeString& separators) const
+std::vector<QENDXUnicodeString> QENDXUnicodeString::Tokenize(
+    const QENDXUnicodeString& separators) const
 {
-  return CollectTokens(_string, [&separators](QENToken& tokenizer) { return tokenizer.GetNextToken(separators._string); });
+  return CollectTokens(_string, [&separators](QENToken& tokenizer) {
+    return tokenizer.GetNextToken(separators._string);
+  });
 }
 
 std::vector<QENDXUnicodeString> QENDXUnicodeString::Tokenize() const
@@ -373,7 +423,7 @@ std::uint64_t QENDXUnicodeString::SeekLastPathSeparator() const noexcept
   const std::size_t off = bytes.find_last_of("/\\");
   if (off == std::string_view::npos) return npos;
   if (_string.IsASCII()) return off;
-  std::uint64_t index = 0;  // characters before the byte offset
+  std::uint64_t index = 0; // characters before the byte offset
   for (std::size_t k = 0; k < off; ++k)
     if ((static_cast<unsigned char>(bytes[k]) & 0xC0) != 0x80) ++index;
   return index;
@@ -471,13 +521,15 @@ QENDXUnicodeString QENDXUnicodeString::FromUTF8(std::string_view data)
 
 QENDXUnicodeString QENDXUnicodeString::FromUTF8(const char8_t* data, std::size_t n)
 {
-  return QENDXUnicodeString(VRM::CUSFrom(data, n == 0 ? std::numeric_limits<std::size_t>::max() : n));
+  return QENDXUnicodeString(
+      VRM::CUSFrom(data, n == 0 ? std::numeric_limits<std::size_t>::max() : n));
 }
 
 QENDXUnicodeString QENDXUnicodeString::AsUTF8() const
 {
   if (VRM::GetMainRepEncoding(_string) == 1 &&
-      VRMSysUCAlgorithm::IsUTF8(_string.ConvertToChar(), _string.GetLengthInByte()) == 0) {
+      VRMSysUCAlgorithm::IsUTF8(_string.ConvertToChar(), _string.GetLengthInByte()) == 0)
+  {
     QENDXUnicodeString r;
     r._string.BuildFromUTF8(_string.ConvertToChar(), _string.GetLengthInByte());
     return r;
@@ -612,9 +664,9 @@ std::pair<QENTime, bool> QENDXUnicodeString::ParseISO8601DateTime() const
   int afterSeconds = -1;
   int afterOffset = -1;
   const char* text = _string.ConvertToChar();
-  const int fields = std::sscanf(text, "%d-%d-%dT%d:%d:%f%n%d:%d%n", &f.year, &f.month, &f.day, &f.hour,
-                                 &f.minute, &f.second, &afterSeconds, &f.offsetHours, &f.offsetMinutes,
-                                 &afterOffset);
+  const int fields =
+      std::sscanf(text, "%d-%d-%dT%d:%d:%f%n%d:%d%n", &f.year, &f.month, &f.day, &f.hour, &f.minute,
+                  &f.second, &afterSeconds, &f.offsetHours, &f.offsetMinutes, &afterOffset);
   if (fields != 6 && fields != 8) return rejected;
   // One recorded position: the later one wins when reached.
   const int recorded = afterOffset >= 0 ? afterOffset : afterSeconds;
@@ -642,8 +694,10 @@ std::pair<QENTime, bool> QENDXUnicodeString::BuildQENTime(const DateTimeFields& 
   if (f.day < 1 || f.day > 31) return rejected;
   const bool leap = (f.year % 4 == 0 && f.year % 100 != 0) || f.year % 400 == 0;
   int monthLength = 31;
-  if (f.month == 4 || f.month == 6 || f.month == 9 || f.month == 11) monthLength = 30;
-  else if (f.month == 2) monthLength = leap ? 29 : 28;
+  if (f.month == 4 || f.month == 6 || f.month == 9 || f.month == 11)
+    monthLength = 30;
+  else if (f.month == 2)
+    monthLength = leap ? 29 : 28;
   if (f.day > monthLength) return rejected;
   if (f.hour < 0 || f.hour > 23) return rejected;
   if (f.minute < 0 || f.minute > 59) return rejected;
@@ -652,7 +706,8 @@ std::pair<QENTime, bool> QENDXUnicodeString::BuildQENTime(const DateTimeFields& 
   if (f.offsetMinutes < 0 || f.offsetMinutes > 59) return rejected;
 
   QENTime time;
-  const bool valid = time.SetDateTime(f.year, f.month, f.day, f.hour, f.minute, static_cast<int>(f.second), 1) != 0;
+  const bool valid = time.SetDateTime(f.year, f.month, f.day, f.hour, f.minute,
+                                      static_cast<int>(f.second), 1) != 0;
   if (!valid) return rejected;
   // To universal time: subtract the written offset, its sign applying to hours and minutes.
   const int minutes = f.offsetHours < 0 ? -f.offsetMinutes : f.offsetMinutes;

@@ -17,10 +17,11 @@
 #include "QENReport.h"
 #include "QENTrace.h"
 
-namespace {
+namespace
+{
 
-QENExchangeErr* g_exchangeErr = nullptr;  // the process-wide error log (one reference)
-QENTrace* g_motorTrace = nullptr;         // the process-wide motor trace
+QENExchangeErr* g_exchangeErr = nullptr; // the process-wide error log (one reference)
+QENTrace* g_motorTrace = nullptr;        // the process-wide motor trace
 
 // The highest parameter number {1}..{9} that text uses, 0 when none.
 int HighestParameter(const QENUnicodeString& text)
@@ -38,11 +39,9 @@ int HighestParameter(const QENUnicodeString& text)
 QENUnicodeString CatalogText(const QENString& key, const QENString& catalog)
 {
   QENMsgCatalog messages;
-  if (!messages.LoadMsgCatalog(catalog.ConvertToChar()))
-  {
+  if (!messages.LoadMsgCatalog(catalog.ConvertToChar())) {
     QENTrace* trace = GetMotorTrace();
-    if (trace)
-    {
+    if (trace) {
       trace->TraPrint(4, "<E> Probleme dans le catalogue %s\n", catalog.ConvertToChar());
       trace->TraPrint(4, "<E> Erreur precise : %s\n", messages.GetError().ConvertToChar());
     }
@@ -50,14 +49,11 @@ QENUnicodeString CatalogText(const QENString& key, const QENString& catalog)
   return messages.GetCatalogMsg(key.ConvertToChar());
 }
 
-}  // namespace
+} // namespace
 
 // ---- Error log access ---------------------------------------------------------------------------
 
-QENExchangeErr* GetExchangeErr()
-{
-  return g_exchangeErr;
-}
+QENExchangeErr* GetExchangeErr() { return g_exchangeErr; }
 
 QENExchangeErr* GetInstanceExchangeErr()
 {
@@ -65,10 +61,7 @@ QENExchangeErr* GetInstanceExchangeErr()
   return g_exchangeErr;
 }
 
-void SetExchangeErr(QENExchangeErr* exchangeErr)
-{
-  g_exchangeErr = exchangeErr;
-}
+void SetExchangeErr(QENExchangeErr* exchangeErr) { g_exchangeErr = exchangeErr; }
 
 void DeleteInstanceExchangeErr()
 {
@@ -84,16 +77,19 @@ QENUnicodeString MyMsgCatalog(const QENString& key, const QENString& catalog)
   return CatalogText(key, catalog);
 }
 
-QENUnicodeString MyMsgParsCatalog(const QENUnicodeString* parameters, const QENString& key, const QENString& catalog)
+QENUnicodeString MyMsgParsCatalog(const QENUnicodeString* parameters, const QENString& key,
+                                  const QENString& catalog)
 {
   const QENUnicodeString text = CatalogText(key, catalog);
   return QENMsg::BuildMessage(text, parameters, parameters ? HighestParameter(text) : 0);
 }
 
-QENUnicodeString MyMsgPardCatalog(const char* idText, const QENUnicodeString& name, const QENString& key,
-                                  const QENString& catalog, const char* levelTag, const QENUnicodeString& parameter)
+QENUnicodeString MyMsgPardCatalog(const char* idText, const QENUnicodeString& name,
+                                  const QENString& key, const QENString& catalog,
+                                  const char* levelTag, const QENUnicodeString& parameter)
 {
-  const QENUnicodeString parameters[4] = {QENUnicodeString(idText), name, QENUnicodeString(levelTag), parameter};
+  const QENUnicodeString parameters[4] = {QENUnicodeString(idText), name,
+                                          QENUnicodeString(levelTag), parameter};
   return QENMsg::BuildMessage(CatalogText(key, catalog), parameters, 4);
 }
 
@@ -101,14 +97,13 @@ QENUnicodeString MyMsgPardCatalog(const char* idText, const QENUnicodeString& na
 
 QENTrace* GetMotorTrace()
 {
-  if (!g_motorTrace) g_motorTrace = new (std::nothrow) QENTrace("MotorTrace", "*** TRACE MOTOR ***", 0, "STDERR", 1024);
+  if (!g_motorTrace)
+    g_motorTrace =
+        new (std::nothrow) QENTrace("MotorTrace", "*** TRACE MOTOR ***", 0, "STDERR", 1024);
   return g_motorTrace;
 }
 
-void SetMotorTrace(QENTrace* trace)
-{
-  g_motorTrace = trace;
-}
+void SetMotorTrace(QENTrace* trace) { g_motorTrace = trace; }
 
 void DeleteMotorTrace()
 {
@@ -119,9 +114,10 @@ void DeleteMotorTrace()
 
 // ---- Report access and the reporting lifecycle ---------------------------------------------------
 
-namespace {
+namespace
+{
 
-QENReport* g_report = nullptr;  // the process-wide report
+QENReport* g_report = nullptr; // the process-wide report
 
 // Cached answers to "is QENDXNoReportAndErr set", one per opening form: -1 not read yet.
 int g_noReportFirstForm = -1;
@@ -159,7 +155,8 @@ QENUnicodeString LogDirectory()
   QENDXUnicodeString joined{QENUnicodeString(dir)};
   joined /= QENDXUnicodeString("");
   const QENUnicodeString path = joined.AsQENUnicodeString();
-  if (_QENFileAccess(path.ConvertToChar(), QEN_F_OK) != 0) QENCreateDirectoryR(path.ConvertToChar());
+  if (_QENFileAccess(path.ConvertToChar(), QEN_F_OK) != 0)
+    QENCreateDirectoryR(path.ConvertToChar());
   return path;
 }
 
@@ -182,19 +179,16 @@ void CopyPath(const QENUnicodeString& path, char* out, std::size_t size)
     out[0] = '\0';
 }
 
-void OpenBoth(QENReport* report, QENExchangeErr* err, const QENUnicodeString& basePath, const QENUnicodeString& input,
-              const QENUnicodeString& output)
+void OpenBoth(QENReport* report, QENExchangeErr* err, const QENUnicodeString& basePath,
+              const QENUnicodeString& input, const QENUnicodeString& output)
 {
   report->InitReport(basePath, input, output);
   err->InitErr(basePath, input, output);
 }
 
-}  // namespace
+} // namespace
 
-QENReport* StaticReport()
-{
-  return g_report;
-}
+QENReport* StaticReport() { return g_report; }
 
 QENReport* GetInstanceReport()
 {
@@ -202,10 +196,7 @@ QENReport* GetInstanceReport()
   return g_report;
 }
 
-void SetStaticReport(QENReport* report)
-{
-  g_report = report;
-}
+void SetStaticReport(QENReport* report) { g_report = report; }
 
 void DeleteInstanceReport()
 {
@@ -214,32 +205,35 @@ void DeleteInstanceReport()
   delete report;
 }
 
-int QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString& output, char* pathOut)
+int QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString& output,
+                                char* pathOut)
 {
   return QENDXInitializeReportAndErr(input, output, pathOut, SIZE_MAX);
 }
 
-int QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString& output, char* pathOut,
-                                std::size_t pathOutSize)
+int QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString& output,
+                                char* pathOut, std::size_t pathOutSize)
 {
   // The variable is read (once) whether or not a report exists.
   if (NoReportAndErr(g_noReportFirstForm) && !g_report) return 0;
   if (!GetInstanceReport() || !GetInstanceExchangeErr()) return 0;
 
-  const QENUnicodeString baseName = input.IsEmpty() ? BaseName(output, false) : BaseName(input, true);
+  const QENUnicodeString baseName =
+      input.IsEmpty() ? BaseName(output, false) : BaseName(input, true);
   const QENUnicodeString basePath = BasePath(baseName);
   OpenBoth(g_report, g_exchangeErr, basePath, input, output);
   CopyPath(basePath, pathOut, pathOutSize);
   return 1;
 }
 
-HRESULT QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString* output, char* pathOut)
+HRESULT QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString* output,
+                                    char* pathOut)
 {
   return QENDXInitializeReportAndErr(input, output, pathOut, SIZE_MAX);
 }
 
-HRESULT QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString* output, char* pathOut,
-                                    std::size_t pathOutSize)
+HRESULT QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString* output,
+                                    char* pathOut, std::size_t pathOutSize)
 {
   if (NoReportAndErr(g_noReportSecondForm)) return S_FALSE;
   if (!g_report || !g_exchangeErr) {

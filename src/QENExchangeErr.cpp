@@ -24,10 +24,11 @@ struct QENExchangeErr::OpenFile
     if (!closed) QENFClose(descriptor);
   }
   unsigned int descriptor;
-  bool closed = false;  // CloseErr closed it
+  bool closed = false; // CloseErr closed it
 };
 
-namespace {
+namespace
+{
 
 // Size of the formatted TestMsgErr line, terminating zero included.
 constexpr std::size_t kTestLineSize = 2048;
@@ -39,8 +40,7 @@ std::string IdText(const int* id, const int* parentId)
 {
   if (!id) return "###";
   std::string text;
-  if (parentId && *parentId > 0)
-  {
+  if (parentId && *parentId > 0) {
     text += std::to_string(*parentId);
     text += '/';
   }
@@ -51,25 +51,23 @@ std::string IdText(const int* id, const int* parentId)
 
 const char* LevelTag(int level)
 {
-  switch (level)
-  {
-    case 1: return "(M)";
-    case 2: return "(D)";
-    case 3: return "(S)";
-    default: return " ";
+  switch (level) {
+  case 1: return "(M)";
+  case 2: return "(D)";
+  case 3: return "(S)";
+  default: return " ";
   }
 }
 
 const char* LevelKey(int level)
 {
-  switch (level)
-  {
-    case 0: return "QENExchangeErr.Level.Client";
-    case 1: return "QENExchangeErr.Level.Maintenance";
-    case 2: return "QENExchangeErr.Level.Develop";
-    case 3: return "QENExchangeErr.Level.Stat";
-    case 4: return "QENExchangeErr.Level.Debug";
-    default: return "QENExchangeErr.Level.No";
+  switch (level) {
+  case 0: return "QENExchangeErr.Level.Client";
+  case 1: return "QENExchangeErr.Level.Maintenance";
+  case 2: return "QENExchangeErr.Level.Develop";
+  case 3: return "QENExchangeErr.Level.Stat";
+  case 4: return "QENExchangeErr.Level.Debug";
+  default: return "QENExchangeErr.Level.No";
   }
 }
 
@@ -90,8 +88,7 @@ QENUnicodeString ErrorFileName(const QENUnicodeString& path)
   QENUnicodeString name;
   QENSplitPath(path, directory, name);
   QENUnicodeString file;
-  if (!directory.IsEmpty())
-  {
+  if (!directory.IsEmpty()) {
     file = directory;
     if (directory.View().back() != '/') file.Append("/");
   }
@@ -100,16 +97,14 @@ QENUnicodeString ErrorFileName(const QENUnicodeString& path)
   return file;
 }
 
-}  // namespace
+} // namespace
 
 QENExchangeErr::QENExchangeErr()
 {
   QENUnicodeString value;
-  if (QENDXEnvironmentVariable::GetValue(QENDXUnicodeString("QENDXErrLevel"), value))
-  {
+  if (QENDXEnvironmentVariable::GetValue(QENDXUnicodeString("QENDXErrLevel"), value)) {
     const std::string_view bytes = value.View();
-    if (bytes.size() == 1 || bytes.size() == 2)
-    {
+    if (bytes.size() == 1 || bytes.size() == 2) {
       _level = (bytes[0] >= '1' && bytes[0] <= '4') ? bytes[0] - '0' : 0;
       if (bytes.size() == 2 && (bytes[1] == 'F' || bytes[1] == 'f')) _flush = 1;
     }
@@ -146,16 +141,17 @@ void QENExchangeErr::WriteMessageLine(const QENUnicodeString& text)
   Write(line.c_str());
 }
 
-void QENExchangeErr::InitErr(const QENUnicodeString& path, const QENUnicodeString& input, const QENUnicodeString& output)
+void QENExchangeErr::InitErr(const QENUnicodeString& path, const QENUnicodeString& input,
+                             const QENUnicodeString& output)
 {
   if (_initialised) return;
 
   _path = ErrorFileName(path);
   unsigned int descriptor = 0;
   _openStatus = QENFOpen(_path.ConvertToChar(), "w", &descriptor);
-  if (_openStatus != S_OK)
-  {
-    if (SUCCEEDED(_openStatus)) _openStatus = E_FAIL;  // a success code other than S_OK opened nothing usable
+  if (_openStatus != S_OK) {
+    if (SUCCEEDED(_openStatus))
+      _openStatus = E_FAIL; // a success code other than S_OK opened nothing usable
     return;
   }
   _descriptor = descriptor;
@@ -165,8 +161,7 @@ void QENExchangeErr::InitErr(const QENUnicodeString& path, const QENUnicodeStrin
   header += "\n\n";
   Write(header.c_str());
 
-  if (_level >= 2)
-  {
+  if (_level >= 2) {
     std::string build(VRMSysGetPackagingVersionLongName());
     build += " B_";
     build += VRMSysGetBuildLevelName();
@@ -177,17 +172,14 @@ void QENExchangeErr::InitErr(const QENUnicodeString& path, const QENUnicodeStrin
   }
 
   QENMsgCatalog report;
-  if (report.LoadMsgCatalog("Report"))
-  {
-    if (!input.IsEmpty() && input != output)
-    {
+  if (report.LoadMsgCatalog("Report")) {
+    if (!input.IsEmpty() && input != output) {
       std::string line(report.GetCatalogMsg("QENReport.Msg.Input").View());
       line += input.View();
       line += '\n';
       Write(line.c_str());
     }
-    if (!output.IsEmpty())
-    {
+    if (!output.IsEmpty()) {
       std::string line(report.GetCatalogMsg("QENReport.Msg.Output").View());
       line += output.View();
       line += '\n';
@@ -206,7 +198,8 @@ void QENExchangeErr::PutMsg(const QENString& key, const QENString& catalog)
   WriteMessageLine(MyMsgCatalog(key, catalog));
 }
 
-void QENExchangeErr::PutMsgPars(const QENUnicodeString* parameters, const QENString& key, const QENString& catalog)
+void QENExchangeErr::PutMsgPars(const QENUnicodeString* parameters, const QENString& key,
+                                const QENString& catalog)
 {
   _messageFlag = 1;
   if (!IsOpen()) return;
@@ -214,8 +207,8 @@ void QENExchangeErr::PutMsgPars(const QENUnicodeString* parameters, const QENStr
 }
 
 HRESULT QENExchangeErr::PutMsgErr(const QENUnicodeString* name, const int* id, const QENString& key,
-                                  const QENString& catalog, int level, const QENUnicodeString* parameter,
-                                  const int* parentId)
+                                  const QENString& catalog, int level,
+                                  const QENUnicodeString* parameter, const int* parentId)
 {
   _messageFlag = 1;
   HRESULT result = E_FAIL;
@@ -223,13 +216,13 @@ HRESULT QENExchangeErr::PutMsgErr(const QENUnicodeString* name, const int* id, c
   const std::string idText = IdText(id, parentId);
   const QENUnicodeString nameText = (name && !name->IsEmpty()) ? *name : QENUnicodeString("###");
   QENUnicodeString parameterText;
-  if (parameter)
-  {
+  if (parameter) {
     parameterText = *parameter;
     result = S_OK;
   }
 
-  const QENUnicodeString text = MyMsgPardCatalog(idText.c_str(), nameText, key, catalog, LevelTag(level), parameterText);
+  const QENUnicodeString text =
+      MyMsgPardCatalog(idText.c_str(), nameText, key, catalog, LevelTag(level), parameterText);
   WriteMessageLine(text);
   return result;
 }
@@ -260,7 +253,8 @@ void QENExchangeErr::TestMsgErr(const char* text)
   // The 8-bit text is made valid UTF-8 first, then cut on a character boundary so that the whole
   // line, with its tail and terminating zero, fits kTestLineSize bytes.
   const QENUnicodeString valid(text);
-  constexpr std::size_t room = kTestLineSize - 1 - (sizeof(kTestHead) - 1) - (sizeof(kTestTail) - 1);
+  constexpr std::size_t room =
+      kTestLineSize - 1 - (sizeof(kTestHead) - 1) - (sizeof(kTestTail) - 1);
   const std::string& bytes = valid.Bytes();
   std::string line(kTestHead);
   line.append(bytes, 0, CutAtCharacter(bytes, room));
@@ -270,8 +264,7 @@ void QENExchangeErr::TestMsgErr(const char* text)
 
 void QENExchangeErr::PutGlobalInfoErr(const QENUnicodeString* info)
 {
-  if (info && IsOpen())
-  {
+  if (info && IsOpen()) {
     std::string block(info->View());
     block += "\n\n";
     Write(block.c_str());
@@ -289,21 +282,20 @@ void QENExchangeErr::SetMaxDeviation(double value)
 
 void QENExchangeErr::CloseErr()
 {
-  if (_maxDeviation >= 0.0)
-  {
+  if (_maxDeviation >= 0.0) {
     QENUnicodeString deviation;
     deviation.BuildFromNum(_maxDeviation, "%g");
-    PutMsgErr(nullptr, nullptr, "QENPartImportedBSplineSurface.Info.MaxFittingDeviation", "QENImportIntoKeldor", 0,
-              &deviation, nullptr);
+    PutMsgErr(nullptr, nullptr, "QENPartImportedBSplineSurface.Info.MaxFittingDeviation",
+              "QENImportIntoKeldor", 0, &deviation, nullptr);
   }
-  if (QENDXEnvironmentVariable::HasBeenSet(QENDXUnicodeString("QENDXEnvVarDump")) && IsOpen()) DumpEnvironmentVariables();
-  if (IsOpen())
-  {
+  if (QENDXEnvironmentVariable::HasBeenSet(QENDXUnicodeString("QENDXEnvVarDump")) && IsOpen())
+    DumpEnvironmentVariables();
+  if (IsOpen()) {
     QENFClose(_descriptor);
     if (_openFile) _openFile->closed = true;
     _openFile.reset();
     _descriptor = 0;
-    _openStatus = E_FAIL;  // closed: every later write is refused
+    _openStatus = E_FAIL; // closed: every later write is refused
   }
 }
 
@@ -316,14 +308,16 @@ HRESULT QENExchangeErr::DumpEnvironmentVariables()
   QENUnicodeString name("Name");
   name.Resize(50);
 
-  std::string table("\n\n\n######################## Environment Variables ########################\n");
+  std::string table(
+      "\n\n\n######################## Environment Variables ########################\n");
   table += status.View();
   table += " | ";
   table += name.View();
   table += " | Value\n";
   table += rule;
   table += '\n';
-  for (const QENDXEnvVarView<QENDXUnicodeString>& variable : QENDXEnvironmentVariable::GetCachedEnvironmentVariables())
+  for (const QENDXEnvVarView<QENDXUnicodeString>& variable :
+       QENDXEnvironmentVariable::GetCachedEnvironmentVariables())
   {
     QENUnicodeString rowStatus(variable.HasValue ? "SET" : "UNSET");
     rowStatus.Resize(7);

@@ -14,16 +14,16 @@ QENMotorError::QENMotorError() : QENResourceError() {}
 QENMotorError::QENMotorError(std::uint32_t identifier) : QENResourceError(identifier) {}
 
 QENMotorError::QENMotorError(std::uint32_t identifier, const char* text1, const char* text2)
-  : QENResourceError(identifier, text1, text2)
-{
-}
+    : QENResourceError(identifier, text1, text2)
+{}
 
-QENMotorError::QENMotorError(const QENMotorError& other) : QENBaseUnknown(other), QENResourceError(other) {}
+QENMotorError::QENMotorError(const QENMotorError& other)
+    : QENBaseUnknown(other), QENResourceError(other)
+{}
 
 QENMotorError::QENMotorError(QENMotorError&& other) noexcept
-  : QENBaseUnknown(other), QENResourceError(std::move(other))
-{
-}
+    : QENBaseUnknown(other), QENResourceError(std::move(other))
+{}
 
 QENMotorError& QENMotorError::operator=(const QENMotorError& other)
 {
@@ -39,20 +39,11 @@ QENMotorError& QENMotorError::operator=(QENMotorError&& other) noexcept
 
 QENMotorError::~QENMotorError() = default;
 
-QENMotorError* QENMotorError::CloneSelf() const
-{
-  return new (std::nothrow) QENMotorError(*this);
-}
+QENMotorError* QENMotorError::CloneSelf() const { return new (std::nothrow) QENMotorError(*this); }
 
-void QENMotorError::raise() const
-{
-  QENError::ThrowSmartPtr(CloneSelf());
-}
+void QENMotorError::raise() const { QENError::ThrowSmartPtr(CloneSelf()); }
 
-void QENMotorError::raise_ptr()
-{
-  throw this;
-}
+void QENMotorError::raise_ptr() { throw this; }
 
 void QENMotorError::GetErrorTable(int& count, const QENMotorErrorDescriptor*& table) const
 {
@@ -60,10 +51,7 @@ void QENMotorError::GetErrorTable(int& count, const QENMotorErrorDescriptor*& ta
   table = errorTable;
 }
 
-void QENMotorError::Throw() const
-{
-  throw QENMotorError(*this);
-}
+void QENMotorError::Throw() const { throw QENMotorError(*this); }
 
 QENMotorError* QENMotorError::Setup(const char* file, int line)
 {

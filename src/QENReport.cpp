@@ -30,20 +30,21 @@ std::int32_t QENReport::_FirstProductCheckMsg = 1;
 std::int32_t QENReport::_FirstInstanceCheckMsg = 1;
 long long QENReport::_RunClock = 0;
 
-namespace {
+namespace
+{
 
 constexpr const char* kCatalog = "Report";
 
 // Detail-line key of each status, indexed by status + 1 (-1 .. 6).
 constexpr const char* kStatusKeys[8] = {
-    "QENReport.Msg.BadTransferredTopology",  // -1
-    "QENReport.Msg.BadTransferredGeometry",  // 0
-    "QENReport.Msg.Transferred",             // 1
-    "QENReport.Msg.Degenerated",             // 2
-    "QENReport.Msg.Unsupported",             // 3
-    "QENReport.Msg.NoTransferred",           // 4
-    "QENReport.Msg.OutSize",                 // 5
-    "QENReport.Msg.Invalide",                // 6
+    "QENReport.Msg.BadTransferredTopology", // -1
+    "QENReport.Msg.BadTransferredGeometry", // 0
+    "QENReport.Msg.Transferred",            // 1
+    "QENReport.Msg.Degenerated",            // 2
+    "QENReport.Msg.Unsupported",            // 3
+    "QENReport.Msg.NoTransferred",          // 4
+    "QENReport.Msg.OutSize",                // 5
+    "QENReport.Msg.Invalide",               // 6
 };
 
 // The test-tool platform's framework and test names. This host has no such platform, so neither
@@ -64,7 +65,8 @@ std::size_t CutAtCharBoundary(const char* s, std::size_t n, std::size_t max)
 std::size_t TrimIncompleteSequence(const char* s, std::size_t n)
 {
   std::size_t start = n;
-  while (start > 0 && (static_cast<unsigned char>(s[start - 1]) & 0xC0) == 0x80 && n - start < 3) --start;
+  while (start > 0 && (static_cast<unsigned char>(s[start - 1]) & 0xC0) == 0x80 && n - start < 3)
+    --start;
   if (start == 0) return n;
   const unsigned char lead = static_cast<unsigned char>(s[start - 1]);
   const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
@@ -87,7 +89,10 @@ public:
   void Add(const QENUnicodeString& s) { Add(s.ConvertToChar(), s.GetLengthInByte()); }
   void Add(const char* s, std::size_t n)
   {
-    if (_full) { _lost = true; return; }
+    if (_full) {
+      _lost = true;
+      return;
+    }
     const std::size_t room = _cap - _len;
     if (n > room) {
       n = CutAtCharBoundary(s, n, room);
@@ -121,7 +126,7 @@ private:
   bool _lost = false;
 };
 
-}  // namespace
+} // namespace
 
 struct QENReport::DetailTexts
 {
@@ -212,12 +217,15 @@ const char* QENReport::HeaderValue(const QENUnicodeString& value) const
 
 // ---- header ----------------------------------------------------------------------------------
 
-void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString& input, const QENUnicodeString& output)
+void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString& input,
+                           const QENUnicodeString& output)
 {
   if (_Initialised) return;
 
   _ForeignInput = (input.SearchSubString(QENUnicodeString(".QENPart")) >= 0 ||
-                   input.SearchSubString(QENUnicodeString(".NZRM")) >= 0) ? 0 : 1;
+                   input.SearchSubString(QENUnicodeString(".NZRM")) >= 0)
+                      ? 0
+                      : 1;
 
   if (LoadCatalog()) {
     QENUnicodeString dir, name;
@@ -234,13 +242,15 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
     reportPath += ".rpt";
     _ReportPath = reportPath;
 
-    std::printf("***********    Le Report a pour path %s  ***********************\n", _ReportPath.ConvertToChar());
+    std::printf("***********    Le Report a pour path %s  ***********************\n",
+                _ReportPath.ConvertToChar());
     std::fflush(stdout);
 
     QENUnicodeString openPath = _ReportPath;
     if (!_Encoding.IsEmpty()) {
       QENUnicodeString decoded;
-      if (QENDXFileServices::DecodeString(_ReportPath, decoded, _Encoding) == S_OK) openPath = decoded;
+      if (QENDXFileServices::DecodeString(_ReportPath, decoded, _Encoding) == S_OK)
+        openPath = decoded;
     }
     unsigned int descriptor = 0;
     if (QENFOpen(openPath.ConvertToChar(), "w", &descriptor) < 0 || descriptor == 0) {
@@ -266,9 +276,17 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
     QENDXStats* stats = QENDXStats::QENDXStatsCurrent;
     if (stats && stats->GetKTFToolsLevel() > 0) {
       QENUnicodeString value;
-      if (GetFwName(value)) { Write("Fwk: "); Write(HeaderValue(value)); Write("\n"); }
+      if (GetFwName(value)) {
+        Write("Fwk: ");
+        Write(HeaderValue(value));
+        Write("\n");
+      }
       value.Clear();
-      if (GetRQTName(value)) { Write("RQT: "); Write(HeaderValue(value)); Write("\n"); }
+      if (GetRQTName(value)) {
+        Write("RQT: ");
+        Write(HeaderValue(value));
+        Write("\n");
+      }
       _ToolLevelText.BuildFromNum(stats->GetKTFToolsLevel());
       Write("KTFToolsDumpLevel: ");
       Write(HeaderValue(_ToolLevelText));
@@ -369,9 +387,9 @@ QENReportByType* QENReport::FindRecord(const QENUnicodeString& type)
       return r;
     }
   } else if (!_ListHandedOut) {
-    return nullptr;  // only this report changes the list: a miss is a new type
+    return nullptr; // only this report changes the list: a miss is a new type
   }
-  RebuildIndex();  // reordered or edited behind the index
+  RebuildIndex(); // reordered or edited behind the index
   it = _Index.find(type.Bytes());
   if (it == _Index.end()) return nullptr;
   _LastPosition = it->second;
@@ -402,19 +420,20 @@ void QENReport::RecordCount(const QENUnicodeString& type, std::int32_t status, s
     }
   }
   switch (status) {
-    case 1: r->SetStatOk(count); break;
-    case 2: r->SetStatDeg(count); break;
-    case 3: r->SetStatUnsupported(count); break;
-    case 4: r->SetStatUnsupportedChild(count); break;
-    case -1: r->SetStatKoTopology(count); break;
-    case 5: r->SetStatOutModelSize(count); break;
-    case 6: r->SetStatInvalide(count); break;
-    default: r->SetStatKoGeometry(count); break;
+  case 1: r->SetStatOk(count); break;
+  case 2: r->SetStatDeg(count); break;
+  case 3: r->SetStatUnsupported(count); break;
+  case 4: r->SetStatUnsupportedChild(count); break;
+  case -1: r->SetStatKoTopology(count); break;
+  case 5: r->SetStatOutModelSize(count); break;
+  case 6: r->SetStatInvalide(count); break;
+  default: r->SetStatKoGeometry(count); break;
   }
 }
 
-HRESULT QENReport::PutReport(const QENUnicodeString& element, const QENUnicodeString& type, const std::int32_t* id,
-                             std::int32_t status, std::int32_t count, std::int32_t flag)
+HRESULT QENReport::PutReport(const QENUnicodeString& element, const QENUnicodeString& type,
+                             const std::int32_t* id, std::int32_t status, std::int32_t count,
+                             std::int32_t flag)
 {
   if (!LoadCatalog()) return E_FAIL;
   if (type.IsEmpty()) return E_FAIL;
@@ -425,7 +444,9 @@ HRESULT QENReport::PutReport(const QENUnicodeString& element, const QENUnicodeSt
 
   _DetailFlag = (flag == 0 || flag == 1) ? flag : 1;
 
-  if (_ForeignInput == 1 && _Descriptor && (_DetailFlag == 1 || status != 1) && type.View() != JoinType) {
+  if (_ForeignInput == 1 && _Descriptor && (_DetailFlag == 1 || status != 1) &&
+      type.View() != JoinType)
+  {
     if (!_DetailTexts) {
       _DetailTexts = new DetailTexts();
       _DetailTexts->type = Label("QENReport.Msg.Type");
@@ -495,26 +516,28 @@ std::int32_t QENReport::GetReport(const QENUnicodeString& type, std::int32_t cod
   const QENReportByType* r = FindRecord(type);
   if (!r) return 0;
   switch (code) {
-    case 1: return r->GetStatOk();
-    case 2: return r->GetStatDeg();
-    case 3: return r->GetStatUnsupported();
-    case 4: return r->GetStatUnsupportedChild();
-    case -1: return r->GetStatKoTopology();
-    case 5: return r->GetStatOutModelSize();
-    case 6: return r->GetStatInvalide();
-    default: return r->GetStatKoGeometry();
+  case 1: return r->GetStatOk();
+  case 2: return r->GetStatDeg();
+  case 3: return r->GetStatUnsupported();
+  case 4: return r->GetStatUnsupportedChild();
+  case -1: return r->GetStatKoTopology();
+  case 5: return r->GetStatOutModelSize();
+  case 6: return r->GetStatInvalide();
+  default: return r->GetStatKoGeometry();
   }
 }
 
-namespace {
+namespace
+{
 int ClampInt(long long v)
 {
   return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
-}  // namespace
+} // namespace
 
-HRESULT QENReport::GetFinalReport(QENListValQENUnicodeString& types, QENRawCollint& ok, QENRawCollint& ko,
-                                  QENRawCollint& invalid, QENRawCollint& degenerated, QENRawCollint& outOfModelSize,
+HRESULT QENReport::GetFinalReport(QENListValQENUnicodeString& types, QENRawCollint& ok,
+                                  QENRawCollint& ko, QENRawCollint& invalid,
+                                  QENRawCollint& degenerated, QENRawCollint& outOfModelSize,
                                   QENRawCollint& unsupported)
 {
   if (!_ListOfReportByType || _ListOfReportByType->Size() == 0) return E_FAIL;
@@ -528,12 +551,14 @@ HRESULT QENReport::GetFinalReport(QENListValQENUnicodeString& types, QENRawColli
     invalid.Append(r->GetStatInvalide());
     degenerated.Append(r->GetStatDeg());
     outOfModelSize.Append(r->GetStatOutModelSize());
-    unsupported.Append(ClampInt(static_cast<long long>(r->GetStatUnsupported()) + r->GetStatUnsupportedChild()));
+    unsupported.Append(
+        ClampInt(static_cast<long long>(r->GetStatUnsupported()) + r->GetStatUnsupportedChild()));
   }
   return S_OK;
 }
 
-void QENReport::GetStatisticsByClass(QENUnicodeString* types, std::int32_t* failures, std::int32_t* oks, std::int32_t n,
+void QENReport::GetStatisticsByClass(QENUnicodeString* types, std::int32_t* failures,
+                                     std::int32_t* oks, std::int32_t n,
                                      std::int32_t withDegenerated) const
 {
   if (!_ListOfReportByType || n <= 0) return;
@@ -576,12 +601,18 @@ std::int32_t QENReport::GetVPStatus(const QENUnicodeString& kind) noexcept
 void QENReport::SetVPStatus(const QENUnicodeString& kind, std::int32_t status) noexcept
 {
   const std::string_view k = kind.View();
-  if (k == "GVP") _StatusGVP = status;
-  else if (k == "AVP") _StatusAVP = status;
-  else if (k == "TVP") _StatusTVP = status;
-  else if (k == "UDA") _StatusUDA = status;
-  else if (k == "COMP") _StatusCOMP = status;
-  else _StatusVP = status;
+  if (k == "GVP")
+    _StatusGVP = status;
+  else if (k == "AVP")
+    _StatusAVP = status;
+  else if (k == "TVP")
+    _StatusTVP = status;
+  else if (k == "UDA")
+    _StatusUDA = status;
+  else if (k == "COMP")
+    _StatusCOMP = status;
+  else
+    _StatusVP = status;
 }
 
 // ---- summary ---------------------------------------------------------------------------------
@@ -597,7 +628,8 @@ void QENReport::WriteReport()
         Write("===================================================== ");
         Write("\n\n\n");
       }
-      if (_LayersWanted) WriteFormatted("%s%d\n\n\n", Label("QENReport.Msg.Layers").ConvertToChar(), _NbLayers);
+      if (_LayersWanted)
+        WriteFormatted("%s%d\n\n\n", Label("QENReport.Msg.Layers").ConvertToChar(), _NbLayers);
       Write(Label("QENReport.Msg.Summary").ConvertToChar());
       Write("\n");
     }
@@ -635,7 +667,8 @@ void QENReport::WriteReport()
         RebuildIndex();
       }
     }
-    for (const QENReportByType* r : rows) typeWidth = std::max(typeWidth, r->GetTyp().GetLengthInChar());
+    for (const QENReportByType* r : rows)
+      typeWidth = std::max(typeWidth, r->GetTyp().GetLengthInChar());
     headers[0].Resize(typeWidth);
     bilan.Resize(typeWidth);
 
@@ -712,8 +745,10 @@ void QENReport::WriteReport()
       Write(Label("QENReport.Msg.Join").ConvertToChar());
       Write("\n\n");
       if (join->GetStatOk() != 0)
-        WriteFormatted("%s%d", Label("QENReport.Msg.joinresult").ConvertToChar(), join->GetStatOk());
-      const long long ko = static_cast<long long>(join->GetStatKoGeometry()) + join->GetStatKoTopology();
+        WriteFormatted("%s%d", Label("QENReport.Msg.joinresult").ConvertToChar(),
+                       join->GetStatOk());
+      const long long ko =
+          static_cast<long long>(join->GetStatKoGeometry()) + join->GetStatKoTopology();
       if (ko != 0) {
         WriteFormatted("%s%lld\n", Label("QENReport.Msg.joinresultKo").ConvertToChar(), ko);
         if (!_MessageEchecJoin.IsEmpty()) Write(_MessageEchecJoin.ConvertToChar());

@@ -9,18 +9,20 @@
 #include "QENMsgCatalogParser.h"
 #include "QENTestScopes.h"
 
-namespace {
+namespace
+{
 
 // The parameter numbers {1}..{9} used by text.
 std::set<int> ParameterNumbers(const std::string& text)
 {
   std::set<int> used;
   for (std::size_t i = 0; i + 2 < text.size(); ++i)
-    if (text[i] == '{' && text[i + 1] >= '1' && text[i + 1] <= '9' && text[i + 2] == '}') used.insert(text[i + 1] - '0');
+    if (text[i] == '{' && text[i + 1] >= '1' && text[i + 1] <= '9' && text[i + 2] == '}')
+      used.insert(text[i + 1] - '0');
   return used;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CatalogFilesTest, EveryShippedCatalogIsClean)
 {
@@ -30,12 +32,14 @@ TEST(CatalogFilesTest, EveryShippedCatalogIsClean)
     ++files;
     SCOPED_TRACE(entry.path().filename().string());
     const QENMsgCatalogParseResult r = QENParseMsgCatalog(qentest::ReadFile(entry.path().string()));
-    for (const QENMsgCatalogSkippedLine& s : r.skipped) ADD_FAILURE() << "line " << s.line << ": " << s.reason;
+    for (const QENMsgCatalogSkippedLine& s : r.skipped)
+      ADD_FAILURE() << "line " << s.line << ": " << s.reason;
     EXPECT_FALSE(r.entries.empty());
     for (const auto& [key, text] : r.entries) {
       const std::set<int> used = ParameterNumbers(text);
       if (!used.empty()) {
-        EXPECT_EQ(*used.rbegin(), static_cast<int>(used.size())) << key << ": parameters not numbered 1.." << used.size();
+        EXPECT_EQ(*used.rbegin(), static_cast<int>(used.size()))
+            << key << ": parameters not numbered 1.." << used.size();
       }
     }
   }

@@ -11,5 +11,6 @@ TEST(QENBuildInfoTest, TextsNameTheVersionAndTheBuild)
   ASSERT_FALSE(level.empty());
   EXPECT_EQ(level.find_first_not_of("0123456789."), std::string::npos) << level;
   EXPECT_EQ(std::string(VRMSysGetPackagingVersionLongName()), "KorvaneServices " + level);
-  EXPECT_NE(std::string(VRMSysGetBuildIdString()).find(&__DATE__[7]), std::string::npos);  // the year
+  EXPECT_NE(std::string(VRMSysGetBuildIdString()).find(&__DATE__[7]),
+            std::string::npos); // the year
 }

@@ -6,7 +6,8 @@
 #include "QENCollections.h"
 #include "QENUnicodeString.h"
 
-namespace {
+namespace
+{
 
 QENListValQENUnicodeString Names(std::initializer_list<const char*> names)
 {
@@ -33,11 +34,11 @@ TEST(QENCollectionsTest, ListPositionsCountFromOneAndLocateGivesZeroWhenAbsent)
   EXPECT_EQ(l[4].View(), "face");
   EXPECT_EQ(l.Locate(QENUnicodeString("body")), 1);
   EXPECT_EQ(l.Locate(QENUnicodeString("face")), 2);
-  EXPECT_EQ(l.Locate(QENUnicodeString("face"), 3), 4);   // from a position
+  EXPECT_EQ(l.Locate(QENUnicodeString("face"), 3), 4); // from a position
   EXPECT_EQ(l.Locate(QENUnicodeString("face"), 5), 0);
-  EXPECT_EQ(l.Locate(QENUnicodeString("FACE")), 0);      // case-sensitive
+  EXPECT_EQ(l.Locate(QENUnicodeString("FACE")), 0); // case-sensitive
   EXPECT_EQ(l.Locate(QENUnicodeString("vertex")), 0);
-  EXPECT_EQ(l.Locate(QENUnicodeString("body"), -3), 1);  // a position below 1 searches from 1
+  EXPECT_EQ(l.Locate(QENUnicodeString("body"), -3), 1); // a position below 1 searches from 1
   EXPECT_EQ(QENListValQENUnicodeString().Locate(QENUnicodeString("a")), 0);
 
   QENRawCollint ints;
@@ -62,8 +63,8 @@ TEST(QENCollectionsTest, InsertAndRemoveKeepPositionsConsistent)
   QENListValQENUnicodeString l = Names({"a", "c"});
   l.InsertAt(2, QENUnicodeString("b"));
   l.InsertAt(1, QENUnicodeString("first"));
-  l.InsertAt(99, QENUnicodeString("last"));   // clamped to the end
-  l.InsertAt(-5, QENUnicodeString("front"));  // clamped to the start
+  l.InsertAt(99, QENUnicodeString("last"));  // clamped to the end
+  l.InsertAt(-5, QENUnicodeString("front")); // clamped to the start
   EXPECT_EQ(Joined(l), "front,first,a,b,c,last");
 
   EXPECT_EQ(l.RemovePosition(1), 1);
@@ -72,7 +73,7 @@ TEST(QENCollectionsTest, InsertAndRemoveKeepPositionsConsistent)
   EXPECT_EQ(Joined(l), "first,a,b,c,last");
 
   l.Append(QENUnicodeString("b"));
-  EXPECT_EQ(l.RemoveValue(QENUnicodeString("b")), 3);  // the first one, at its former position
+  EXPECT_EQ(l.RemoveValue(QENUnicodeString("b")), 3); // the first one, at its former position
   EXPECT_EQ(Joined(l), "first,a,c,last,b");
   EXPECT_EQ(l.RemoveValue(QENUnicodeString("zz")), 0);
   EXPECT_EQ(l.Size(), 5);
@@ -94,14 +95,18 @@ TEST(QENCollectionsTest, QuickSortOrdersByAThreeWayCompareAndKeepsEqualsInOrder)
     bool operator==(const Item& o) const { return key == o.key && tag == o.tag; }
   };
   QENListVal<Item> l;
-  for (Item i : {Item{3, 'a'}, Item{1, 'b'}, Item{2, 'c'}, Item{1, 'd'}, Item{3, 'e'}, Item{0, 'f'}}) l.Append(i);
+  for (Item i :
+       {Item{3, 'a'}, Item{1, 'b'}, Item{2, 'c'}, Item{1, 'd'}, Item{3, 'e'}, Item{0, 'f'}})
+    l.Append(i);
   l.QuickSort([](const Item& x, const Item& y) { return x.key - y.key; });
   std::string tags;
   for (const Item& i : l) tags += i.tag;
   EXPECT_EQ(tags, "fbdcae");
 
   QENListValQENUnicodeString names = Names({"pear", "apple", "fig", "banana"});
-  names.QuickSort([](const QENUnicodeString& x, const QENUnicodeString& y) { return x < y ? -1 : (y < x ? 1 : 0); });
+  names.QuickSort([](const QENUnicodeString& x, const QENUnicodeString& y) {
+    return x < y ? -1 : (y < x ? 1 : 0);
+  });
   EXPECT_EQ(Joined(names), "apple,banana,fig,pear");
   names.QuickSort([](const QENUnicodeString& x, const QENUnicodeString& y) {
     return static_cast<int>(y.GetLengthInChar()) - static_cast<int>(x.GetLengthInChar());
@@ -120,17 +125,20 @@ TEST(QENCollectionsTest, HashDicoMapsNamesToPointersItDoesNotOwn)
   EXPECT_EQ(d.Locate(QENUnicodeString("one")), nullptr);
   EXPECT_EQ(d.Insert(QENUnicodeString("one"), &one), 1);
   EXPECT_EQ(d.Insert(QENUnicodeString("two"), &two), 1);
-  EXPECT_EQ(d.Insert(QENUnicodeString("one"), &two), 0);  // the first value stays
+  EXPECT_EQ(d.Insert(QENUnicodeString("one"), &two), 0); // the first value stays
   EXPECT_EQ(d.Locate(QENUnicodeString("one")), &one);
   EXPECT_EQ(d.Locate(QENUnicodeString("ONE")), nullptr);
-  EXPECT_EQ(d.Insert(QENUnicodeString("pi\xC3\xA8" "ce"), nullptr), 1);
+  EXPECT_EQ(d.Insert(QENUnicodeString("pi\xC3\xA8"
+                                      "ce"),
+                     nullptr),
+            1);
   EXPECT_EQ(d.Size(), 3);
   EXPECT_EQ(d.Remove(QENUnicodeString("two")), 1);
   EXPECT_EQ(d.Remove(QENUnicodeString("two")), 0);
   EXPECT_EQ(d.Locate(QENUnicodeString("two")), nullptr);
   d.RemoveAll();
   EXPECT_EQ(d.Size(), 0);
-  EXPECT_EQ(one + two, 3);  // the values were not touched
+  EXPECT_EQ(one + two, 3); // the values were not touched
 }
 
 struct Part
@@ -151,13 +159,13 @@ TEST(QENCollectionsTest, SimpleHashTableLocatesByValueAndGivesNullWhenAbsent)
   QENSysSimpleHashTable<Part, PartHash> table;
   EXPECT_EQ(table.Insert(&a), 1);
   EXPECT_EQ(table.Insert(&b), 1);
-  EXPECT_EQ(table.Insert(&c), 1);  // same hash as a, different value
+  EXPECT_EQ(table.Insert(&c), 1); // same hash as a, different value
   Part copyOfA{"bolt", 1};
-  EXPECT_EQ(table.Insert(&copyOfA), 0);  // an equal element is already present
+  EXPECT_EQ(table.Insert(&copyOfA), 0); // an equal element is already present
   EXPECT_EQ(table.Insert(nullptr), 0);
   EXPECT_EQ(table.Size(), 3);
 
-  EXPECT_EQ(table.Locate(Part{"bolt", 1}), &a);  // the stored pointer, found by value
+  EXPECT_EQ(table.Locate(Part{"bolt", 1}), &a); // the stored pointer, found by value
   EXPECT_EQ(table.Locate(Part{"bolt", 2}), &c);
   EXPECT_EQ(table.Locate(Part{"bolt", 3}), nullptr);
   EXPECT_EQ(table.Locate(Part{"screw", 1}), nullptr);
@@ -171,7 +179,7 @@ TEST(QENCollectionsTest, SimpleHashTableLocatesByValueAndGivesNullWhenAbsent)
   EXPECT_EQ(seen, 3);
   table.RemoveAll();
   EXPECT_EQ(table.Size(), 0);
-  EXPECT_EQ(a.name, "bolt");  // not owned: the elements live on
+  EXPECT_EQ(a.name, "bolt"); // not owned: the elements live on
 }
 
-}  // namespace
+} // namespace

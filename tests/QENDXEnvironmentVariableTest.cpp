@@ -13,7 +13,8 @@
 #include "QENDXEnvironmentVariable.h"
 #include "QENDXUnicodeString.h"
 
-namespace {
+namespace
+{
 
 std::string S(const QENDXUnicodeString& s) { return std::string(static_cast<std::string_view>(s)); }
 
@@ -24,8 +25,10 @@ protected:
   void TearDown() override
   {
     for (const auto& [name, old] : _saved) {
-      if (old.first) ::setenv(name.c_str(), old.second.c_str(), 1);
-      else ::unsetenv(name.c_str());
+      if (old.first)
+        ::setenv(name.c_str(), old.second.c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
       QENDXEnvironmentVariable::ForgetAbout(QENDXUnicodeString(name.c_str()));
     }
   }
@@ -34,7 +37,8 @@ protected:
   QENDXUnicodeString Var(const std::string& suffix)
   {
     const std::string name = std::string("QENDXEnvTest_") +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + suffix;
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                             suffix;
     Save(name);
     return QENDXUnicodeString(name.c_str());
   }
@@ -48,8 +52,10 @@ protected:
   // Changes the environment behind the library's back.
   static void Put(const QENDXUnicodeString& name, const char* value)
   {
-    if (value) ::setenv(name.ConvertToChar(), value, 1);
-    else ::unsetenv(name.ConvertToChar());
+    if (value)
+      ::setenv(name.ConvertToChar(), value, 1);
+    else
+      ::unsetenv(name.ConvertToChar());
   }
 
   std::vector<std::pair<std::string, std::pair<bool, std::string>>> _saved;
@@ -90,7 +96,8 @@ TEST_F(QENDXEnvironmentVariableTest, StringValuesAreDecodedFromUTF8)
 {
   const QENDXUnicodeString name = Var("text"), bad = Var("bad");
   Put(name, "caf\xC3\xA9 \xE6\x97\xA5");
-  Put(bad, "x\xFF" "y");
+  Put(bad, "x\xFF"
+           "y");
   QENDXUnicodeString s;
   QENUnicodeString p;
   ASSERT_TRUE(QENDXEnvironmentVariable::GetValue(name, s));
@@ -109,7 +116,14 @@ TEST_F(QENDXEnvironmentVariableTest, StringValuesAreDecodedFromUTF8)
 
 TEST_F(QENDXEnvironmentVariableTest, NumberForms)
 {
-  struct Case { const char* text; short h; int i; unsigned long long u; double d; };
+  struct Case
+  {
+    const char* text;
+    short h;
+    int i;
+    unsigned long long u;
+    double d;
+  };
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
       {"12abc", 12, 12, 12, 12.0},
@@ -161,9 +175,14 @@ TEST_F(QENDXEnvironmentVariableTest, NumberForms)
 
 TEST_F(QENDXEnvironmentVariableTest, BooleanForm)
 {
-  struct Case { const char* text; bool value; };
-  const Case cases[] = {{"TRUE", true}, {"true", true}, {"True", true}, {"1", true},
-                        {"yes", false}, {"0", false},   {"false", false}, {"10", false}, {"true ", false}};
+  struct Case
+  {
+    const char* text;
+    bool value;
+  };
+  const Case cases[] = {{"TRUE", true},   {"true", true}, {"True", true},
+                        {"1", true},      {"yes", false}, {"0", false},
+                        {"false", false}, {"10", false},  {"true ", false}};
   const QENDXUnicodeString name = Var("flag");
   for (const Case& c : cases) {
     ASSERT_TRUE(QENDXEnvironmentVariable::SetValue(name, c.text));
@@ -213,7 +232,7 @@ TEST_F(QENDXEnvironmentVariableTest, UnsetValueAndEmptyValuesRemoveTheVariable)
   ASSERT_TRUE(QENDXEnvironmentVariable::SetValue(name, "x"));
   EXPECT_TRUE(QENDXEnvironmentVariable::SetValue(name, static_cast<const char*>(nullptr)));
   EXPECT_EQ(std::getenv(name.ConvertToChar()), nullptr);
-  EXPECT_TRUE(QENDXEnvironmentVariable::UnsetValue(name));  // already unset
+  EXPECT_TRUE(QENDXEnvironmentVariable::UnsetValue(name)); // already unset
 }
 
 TEST_F(QENDXEnvironmentVariableTest, BadNamesAreRefused)
@@ -246,7 +265,7 @@ TEST_F(QENDXEnvironmentVariableTest, CachedValueOutlivesChangesBehindTheLibrarys
   Put(unset, "now set");
   ASSERT_TRUE(QENDXEnvironmentVariable::GetValue(name, s));
   EXPECT_EQ(S(s), "first");
-  EXPECT_FALSE(QENDXEnvironmentVariable::HasBeenSet(unset));  // a cached "unset" stays unset
+  EXPECT_FALSE(QENDXEnvironmentVariable::HasBeenSet(unset)); // a cached "unset" stays unset
   QENDXEnvironmentVariable::ForgetAbout(name);
   QENDXEnvironmentVariable::ForgetAbout(unset);
   ASSERT_TRUE(QENDXEnvironmentVariable::GetValue(name, s));
@@ -379,4 +398,4 @@ TEST(QENDXEnvironmentVariableConcurrent, ReadersSeeEveryFinishedWrite)
   QENDXEnvironmentVariable::UnsetValue(name);
 }
 
-}  // namespace
+} // namespace

@@ -22,7 +22,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 QENUnicodeString U(const std::string& s) { return QENUnicodeString(std::string_view(s)); }
 std::string S(const QENUnicodeString& s) { return std::string(s.View()); }
@@ -83,8 +84,10 @@ public:
   ScopedEnv(const char* name, const char* value) : _name(name)
   {
     if (const char* old = std::getenv(name)) _old = old, _had = true;
-    if (value) QENDXEnvironmentVariable::SetValue(QENDXUnicodeString(name), value);
-    else QENDXEnvironmentVariable::UnsetValue(QENDXUnicodeString(name));
+    if (value)
+      QENDXEnvironmentVariable::SetValue(QENDXUnicodeString(name), value);
+    else
+      QENDXEnvironmentVariable::UnsetValue(QENDXUnicodeString(name));
   }
   ~ScopedEnv()
   {
@@ -131,11 +134,24 @@ TEST(QENDXFileServicesCheck, ForbiddenAndControlCharactersInTheNamePartAreInvali
   TempDir dir;
   const auto before = Listing(dir.path());
   const std::vector<std::string> badNames = {
-      "a\"b", "a*b", "a:b", "a<b", "a>b", "a?b", "a\\b", "a|b",    // forbidden in the name part
-      "a\x01" "b", "tab\there", "line\nfeed", "\x1f",              // below U+0020
-      "\xC4\x80" "x",                                              // U+0100: above U+00FF
-      "\xE6\x97\xA5\xE6\x9C\xAC.stp",                              // CJK
-      "bad\xFF\xFE" "bytes.stp",                                   // not UTF-8 (read as U+FFFD)
+      "a\"b",
+      "a*b",
+      "a:b",
+      "a<b",
+      "a>b",
+      "a?b",
+      "a\\b",
+      "a|b", // forbidden in the name part
+      "a\x01"
+      "b",
+      "tab\there",
+      "line\nfeed",
+      "\x1f", // below U+0020
+      "\xC4\x80"
+      "x",                            // U+0100: above U+00FF
+      "\xE6\x97\xA5\xE6\x9C\xAC.stp", // CJK
+      "bad\xFF\xFE"
+      "bytes.stp", // not UTF-8 (read as U+FFFD)
   };
   for (const std::string& name : badNames) {
     const QENUnicodeString path = U(dir / name);
@@ -280,10 +296,12 @@ protected:
   void SetUp() override { QENDXFileServices::ReleaseResolvedValidFileNamesData(); }
   void TearDown() override { QENDXFileServices::ReleaseResolvedValidFileNamesData(); }
 
-  static std::string Resolve(const std::string& name, const std::string& ext, bool asciiOnly = false)
+  static std::string Resolve(const std::string& name, const std::string& ext,
+                             bool asciiOnly = false)
   {
     QENUnicodeString out("stale");
-    EXPECT_EQ(QENDXFileServices::GetResolvedValidSaveFileName(U(name), U(ext), asciiOnly, out), S_OK);
+    EXPECT_EQ(QENDXFileServices::GetResolvedValidSaveFileName(U(name), U(ext), asciiOnly, out),
+              S_OK);
     return S(out);
   }
 };
@@ -320,18 +338,20 @@ TEST_F(QENDXFileServicesRegistry, NumberedNameNeverRepeatsANameAlreadyHandedOut)
 {
   EXPECT_EQ(Resolve("Part_1", "stp"), "Part_1");
   EXPECT_EQ(Resolve("Part", "stp"), "Part");
-  EXPECT_EQ(Resolve("Part", "stp"), "Part_2");  // "Part_1" is taken
+  EXPECT_EQ(Resolve("Part", "stp"), "Part_2"); // "Part_1" is taken
   EXPECT_EQ(Resolve("Part", "stp"), "Part_3");
   EXPECT_EQ(Resolve("Part_1", "stp"), "Part_1_1");
 
   // Whatever the order, no name (ignoring case) is handed out twice for one extension.
   QENDXFileServices::ReleaseResolvedValidFileNamesData();
   std::mt19937 rng(42);
-  const std::vector<std::string> stems = {"Part", "part_1", "PART_2", "Part_1_1", "part_3", "Bolt", "bolt_1"};
+  const std::vector<std::string> stems = {"Part",   "part_1", "PART_2", "Part_1_1",
+                                          "part_3", "Bolt",   "bolt_1"};
   std::set<std::string> seen;
   for (int i = 0; i < 3000; ++i) {
     std::string r = Resolve(stems[rng() % stems.size()], "stp");
-    std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(r.begin(), r.end(), r.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     EXPECT_TRUE(seen.insert(r).second) << r;
   }
 }
@@ -349,8 +369,10 @@ TEST(QENDXFileServicesNames, TransformToValidFileNameUsesLookAlikes)
 {
   EXPECT_EQ(S(QENDXFileServices::TransformToValidFileName(U("C:\\dir\\x"))), "C;(dir(x");
   EXPECT_EQ(S(QENDXFileServices::TransformToValidFileName(U("\\/:*?\"<>|"))), "();+!'[]_");
-  EXPECT_EQ(S(QENDXFileServices::TransformToValidFileName(U("/data/model.stp"))), ")data)model.stp");
-  EXPECT_EQ(S(QENDXFileServices::TransformToValidFileName(U("ok \xC3\xA9\x01"))), "ok \xC3\xA9\x01");
+  EXPECT_EQ(S(QENDXFileServices::TransformToValidFileName(U("/data/model.stp"))),
+            ")data)model.stp");
+  EXPECT_EQ(S(QENDXFileServices::TransformToValidFileName(U("ok \xC3\xA9\x01"))),
+            "ok \xC3\xA9\x01");
   EXPECT_EQ(S(QENDXFileServices::TransformToValidFileName(QENUnicodeString())), "");
 }
 
@@ -371,11 +393,21 @@ TEST(QENDXFileServicesPaths, GetFileNameAndExtension)
   EXPECT_EQ(QENDXFileServices::GetFileName(U("E:\\data\\model.stp"), out), S_OK);
   EXPECT_EQ(S(out), "E:\\data\\model.stp");
 
-  struct Case { const char* name; HRESULT rc; const char* ext; };
+  struct Case
+  {
+    const char* name;
+    HRESULT rc;
+    const char* ext;
+  };
   const Case cases[] = {
-      {"a.tar.gz", S_OK, ".gz"}, {"model.stp", S_OK, ".stp"}, {"a.", S_OK, "."},
-      {".a.b", S_OK, ".b"},      {".profile", E_INVALIDARG, "keep"}, {"noext", E_INVALIDARG, "keep"},
-      {"", E_INVALIDARG, "keep"}, {"caf\xC3\xA9.\xC3\xA9t\xC3\xA9", S_OK, ".\xC3\xA9t\xC3\xA9"},
+      {"a.tar.gz", S_OK, ".gz"},
+      {"model.stp", S_OK, ".stp"},
+      {"a.", S_OK, "."},
+      {".a.b", S_OK, ".b"},
+      {".profile", E_INVALIDARG, "keep"},
+      {"noext", E_INVALIDARG, "keep"},
+      {"", E_INVALIDARG, "keep"},
+      {"caf\xC3\xA9.\xC3\xA9t\xC3\xA9", S_OK, ".\xC3\xA9t\xC3\xA9"},
   };
   for (const Case& c : cases) {
     QENUnicodeString ext("keep");
@@ -386,7 +418,14 @@ TEST(QENDXFileServicesPaths, GetFileNameAndExtension)
 
 TEST(QENDXFileServicesPaths, SplitPath)
 {
-  struct Case { const char* path; HRESULT rc; const char* dir; const char* name; const char* ext; };
+  struct Case
+  {
+    const char* path;
+    HRESULT rc;
+    const char* dir;
+    const char* name;
+    const char* ext;
+  };
   const Case cases[] = {
       {"/data/model.stp", S_OK, "/data", "model", ".stp"},
       {"/data/a.tar.gz", S_OK, "/data", "a.tar", ".gz"},
@@ -410,11 +449,22 @@ TEST(QENDXFileServicesPaths, SplitPath)
 TEST(QENDXFileServicesPaths, SplitFilePathKeepsVersionedExtensions)
 {
   TempDir dir;
-  struct Case { const char* file; const char* name; const char* ext; };
+  struct Case
+  {
+    const char* file;
+    const char* name;
+    const char* ext;
+  };
   const Case cases[] = {
-      {"model.PRT.12", "model", "PRT.12"}, {"model.asm.3", "model", "asm.3"}, {"a.12", "a", "12"},
-      {"a.b.12", "a.b", "12"},             {"model.prt", "model", "prt"},     {".prt.3", ".prt", "3"},
-      {"x.Asm.0", "x", "Asm.0"},           {"x.prt.-1", "x.prt", "-1"},       {"a.prt.12b", "a", "prt.12b"},
+      {"model.PRT.12", "model", "PRT.12"},
+      {"model.asm.3", "model", "asm.3"},
+      {"a.12", "a", "12"},
+      {"a.b.12", "a.b", "12"},
+      {"model.prt", "model", "prt"},
+      {".prt.3", ".prt", "3"},
+      {"x.Asm.0", "x", "Asm.0"},
+      {"x.prt.-1", "x.prt", "-1"},
+      {"a.prt.12b", "a", "prt.12b"},
       {"trailing.", "trailing", ""},
   };
   for (const Case& c : cases) {
@@ -455,7 +505,13 @@ TEST(QENDXFileServicesPaths, TokenizePathStartsAtTheRoot)
 
 TEST(QENDXFileServicesPaths, GetRelativePath)
 {
-  struct Case { const char* from; const char* to; HRESULT rc; const char* out; };
+  struct Case
+  {
+    const char* from;
+    const char* to;
+    HRESULT rc;
+    const char* out;
+  };
   const Case cases[] = {
       {"/a/b/report.txt", "/a/c/m.stp", S_OK, "../c/m.stp"},
       {"/a/r.txt", "/a/r.txt", S_OK, "."},
@@ -472,7 +528,8 @@ TEST(QENDXFileServicesPaths, GetRelativePath)
   };
   for (const Case& c : cases) {
     QENUnicodeString out("stale");
-    EXPECT_EQ(QENDXFileServices::GetRelativePath(U(c.from), U(c.to), out), c.rc) << c.from << " -> " << c.to;
+    EXPECT_EQ(QENDXFileServices::GetRelativePath(U(c.from), U(c.to), out), c.rc)
+        << c.from << " -> " << c.to;
     EXPECT_EQ(S(out), c.out) << c.from << " -> " << c.to;
   }
 }
@@ -489,7 +546,8 @@ TEST(QENDXFileServicesTemp, TimeStampIsLocalTimeWithoutLeadingZeros)
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const std::string prefix = std::to_string(local.tm_year + 1900) + "-" + std::to_string(local.tm_mon + 1) + "-";
+  const std::string prefix =
+      std::to_string(local.tm_year + 1900) + "-" + std::to_string(local.tm_mon + 1) + "-";
   EXPECT_EQ(stamp.rfind(prefix, 0), 0u) << stamp;
 }
 
@@ -502,8 +560,13 @@ protected:
 TEST_F(QENDXFileServicesTempFile, NameIsBuiltInQENTempAndNothingIsCreated)
 {
   ScopedEnv env("QENTemp", _dir.str().c_str());
-  const std::regex pattern(_dir.str() + "/model_" + "(0|[1-9][0-9]*)(-(0|[1-9][0-9]*)){5}" + "\\.(stp|txt)");
-  struct Case { const char* ext; const char* want; };
+  const std::regex pattern(_dir.str() + "/model_" + "(0|[1-9][0-9]*)(-(0|[1-9][0-9]*)){5}" +
+                           "\\.(stp|txt)");
+  struct Case
+  {
+    const char* ext;
+    const char* want;
+  };
   for (const Case& c : {Case{"", "stp"}, Case{" ", "stp"}, Case{"txt", "txt"}}) {
     QENUnicodeString out;
     ASSERT_EQ(QENDXFileServices::NewTemporaryFile(U("/elsewhere/model.stp"), out, U(c.ext)), S_OK);
@@ -524,7 +587,8 @@ TEST_F(QENDXFileServicesTempFile, CountersFollowTheStampAndAFullDirectoryFails)
     for (const auto& e : fs::directory_iterator(_dir.path())) fs::remove(e.path());
     const std::string stamp = S(QENDXFileServices::GetTimeStamp());
     std::vector<std::string> candidates = {_dir / ("m_" + stamp + ".x")};
-    for (int i = 0; i <= 14; ++i) candidates.push_back(_dir / ("m_" + stamp + std::to_string(i) + ".x"));
+    for (int i = 0; i <= 14; ++i)
+      candidates.push_back(_dir / ("m_" + stamp + std::to_string(i) + ".x"));
     for (int i = 0; i < 15; ++i) Touch(candidates[static_cast<std::size_t>(i)]);
 
     QENUnicodeString out("keep");
@@ -616,7 +680,12 @@ TEST(QENDXFileServicesEncoding, DynamicRearrangeGrids)
   EXPECT_EQ(Decode("", "DYNAMIC_REARRANGE"), "");
   EXPECT_EQ(Encode("x", "DYNAMIC_REARRANGE"), "x");
   // Characters, not bytes, fill the grid.
-  EXPECT_EQ(Encode("\xC3\xA9" "b\xE6\x97\xA5" "d", "DYNAMIC_REARRANGE"), "\xC3\xA9\xE6\x97\xA5" "bd");
+  EXPECT_EQ(Encode("\xC3\xA9"
+                   "b\xE6\x97\xA5"
+                   "d",
+                   "DYNAMIC_REARRANGE"),
+            "\xC3\xA9\xE6\x97\xA5"
+            "bd");
   // A text no encoding produced (7 characters: 3 rows of 2) still keeps all its characters.
   const std::string odd = Decode("abcdefg", "DYNAMIC_REARRANGE");
   EXPECT_EQ(odd.size(), 9u);
@@ -632,9 +701,11 @@ TEST(QENDXFileServicesEncoding, DynamicRearrangeRoundTripsEveryLengthUpTo200)
     for (std::size_t n = 0; n <= 200; ++n) {
       std::string text;
       for (std::size_t i = 0; i < n; ++i)
-        text += withNonAscii && i % 5 == 0 ? extra[i % 3] : std::string(1, alphabet[(i * 7) % alphabet.size()]);
+        text += withNonAscii && i % 5 == 0 ? extra[i % 3]
+                                           : std::string(1, alphabet[(i * 7) % alphabet.size()]);
       const std::string encoded = Encode(text, "DYNAMIC_REARRANGE");
-      const std::size_t cols = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(n))));
+      const std::size_t cols =
+          static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(n))));
       std::size_t rows = static_cast<std::size_t>(std::floor(std::sqrt(static_cast<double>(n))));
       if (rows * cols < n) ++rows;
       const QENUnicodeString enc = U(encoded);
@@ -651,7 +722,9 @@ TEST(QENDXFileServicesEncoding, Utf8StoresEachByteAsOneCharacter)
   EXPECT_EQ(Encode("\xC3\xA9", "UTF-8"), "\xC3\x83\xC2\xA9");
   EXPECT_EQ(Encode("plain ascii", "UTF-8"), "plain ascii");
   EXPECT_EQ(Encode("", "UTF-8"), "");
-  for (const std::string& t : {std::string("caf\xC3\xA9 \xE6\x97\xA5\xF0\x9F\x98\x80"), std::string("x\x01y")}) {
+  for (const std::string& t :
+       {std::string("caf\xC3\xA9 \xE6\x97\xA5\xF0\x9F\x98\x80"), std::string("x\x01y")})
+  {
     EXPECT_EQ(Decode(Encode(t, "UTF-8"), "UTF-8"), t);
   }
   // A text that was not encoded: characters above U+00FF pass through, stray bytes become U+FFFD.
@@ -669,4 +742,4 @@ TEST(QENDXFileServicesEncoding, UnknownModeLeavesOutputUntouched)
   }
 }
 
-}  // namespace
+} // namespace

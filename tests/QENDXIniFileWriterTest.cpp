@@ -21,7 +21,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 using qentest::ReadFile;
 using qentest::RecordPool;
@@ -39,7 +40,7 @@ std::string WriteWith(const fs::path& path, const SETTINGS_MAP& settings,
   return ReadFile(path);
 }
 
-}  // namespace
+} // namespace
 
 TEST(QENDXIniFileWriter, WritesTheGoldenFiles)
 {
@@ -54,15 +55,18 @@ TEST(QENDXIniFileWriter, WritesTheGoldenFiles)
       {"one_value.ini", {{"S", pool.Section({{"x", pool.List({"1"})}})}}},
       {"two_values.ini", {{"S", pool.Section({{"x", pool.List({"1", "2"})}})}}},
       {"nested_section.ini",
-       {{"Outer", pool.Section({{"Inner", pool.Section({{"deep", pool.List({"d1", "d2", "d3"})}})}})}}},
+       {{"Outer",
+         pool.Section({{"Inner", pool.Section({{"deep", pool.List({"d1", "d2", "d3"})}})}})}}},
       {"top_level_list.ini", {{"top", pool.List({"t"})}}},
       {"utf8.ini", {{"Réglages", pool.Section({{"clé", pool.List({"é", "日本語"})}})}}},
-      {"unescaped.ini", {{"a]b", pool.Section({{"k=\"q\"", pool.List({"[v]", "x\"y", "=", ""})}})}}},
+      {"unescaped.ini",
+       {{"a]b", pool.Section({{"k=\"q\"", pool.List({"[v]", "x\"y", "=", ""})}})}}},
       {"blanks.ini", {{" S ", pool.Section({{" k ", pool.List({" ", "  v  "})}})}}},
       {"empty_section.ini", {{"Empty", pool.Section({})}}},
   };
   for (const Case& c : cases)
-    EXPECT_TRUE(qentest::MatchesGolden(std::string("ini/") + c.golden, WriteWith(dir / "out.ini", c.settings)));
+    EXPECT_TRUE(qentest::MatchesGolden(std::string("ini/") + c.golden,
+                                       WriteWith(dir / "out.ini", c.settings)));
 }
 
 TEST(QENDXIniFileWriter, AppendsAfterExistingContent)
@@ -75,7 +79,9 @@ TEST(QENDXIniFileWriter, AppendsAfterExistingContent)
   }
   QENDXKeyValueConfigFile config;
   config.SetSetting("S", pool.Section({{"x", pool.List({"1", "2"})}}));
-  ASSERT_EQ(config.SetSettingsFile(QENDXUnicodeString((dir / "a.ini").c_str()), QENDXKeyValueConfigFile::APPEND), S_OK);
+  ASSERT_EQ(config.SetSettingsFile(QENDXUnicodeString((dir / "a.ini").c_str()),
+                                   QENDXKeyValueConfigFile::APPEND),
+            S_OK);
   ASSERT_EQ(config.WriteSettingsToFile(QENDXIniFileWriter()), S_OK);
   EXPECT_TRUE(qentest::MatchesGolden("ini/appended.ini", ReadFile(dir / "a.ini")));
 }
@@ -91,8 +97,10 @@ TEST(QENDXIniFileWriter, RecordsWithoutAFormWriteNothing)
   EXPECT_EQ(writer.WriteSettingToFile(Entry("none", pool.Valueless()), file), S_OK);
   EXPECT_EQ(writer.WriteSettingToFile(Entry("empty", pool.List({})), file), S_OK);
   // A map holding them: the others are still written.
-  const SETTINGS_MAP settings{{"null", nullptr},
-                              {"S", pool.Section({{"none", pool.Valueless()}, {"empty", pool.List({})}, {"null", nullptr}})}};
+  const SETTINGS_MAP settings{
+      {"null", nullptr},
+      {"S",
+       pool.Section({{"none", pool.Valueless()}, {"empty", pool.List({})}, {"null", nullptr}})}};
   EXPECT_EQ(writer.WriteSettingsToFile(settings, file), S_OK);
   file.close();
   EXPECT_EQ(ReadFile(dir / "w.ini"), "[S]\n");
@@ -105,7 +113,8 @@ TEST(QENDXIniFileWriter, WritesEverySectionAsAHeaderAndItsLines)
   RecordPool pool;
   const SETTINGS_MAP settings{
       {"A", pool.Section({{"a1", pool.List({"1"})}, {"a2", pool.List({"2", "3"})}})},
-      {"B", pool.Section({{"b1", pool.List({"x"})}, {"Sub", pool.Section({{"s", pool.List({"s"})}})}})},
+      {"B",
+       pool.Section({{"b1", pool.List({"x"})}, {"Sub", pool.Section({{"s", pool.List({"s"})}})}})},
   };
   const std::string written = WriteWith(dir / "m.ini", settings);
   std::vector<std::string> lines;
@@ -114,7 +123,8 @@ TEST(QENDXIniFileWriter, WritesEverySectionAsAHeaderAndItsLines)
   ASSERT_TRUE(in.eof());
   std::vector<std::string> sorted = lines;
   std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(sorted, (std::vector<std::string>{"[A]", "[B]", "[Sub]", "a1=\"1\"", "a2=\"2\" \"3\"", "b1=\"x\"", "s=\"s\""}))
+  EXPECT_EQ(sorted, (std::vector<std::string>{"[A]", "[B]", "[Sub]", "a1=\"1\"", "a2=\"2\" \"3\"",
+                                              "b1=\"x\"", "s=\"s\""}))
       << written;
   // A section's header is followed by its own lines; a nested section is one more header.
   const auto a = std::find(lines.begin(), lines.end(), "[A]");
@@ -155,7 +165,7 @@ TEST(QENDXIniFileWriter, FlushesAtEveryLineEnd)
   std::fstream file(dir / "f.ini", std::ios::out | std::ios::trunc);
   using Entry = std::pair<const QENUnicodeString, SETTING_VALUE*>;
   EXPECT_EQ(writer.WriteSettingToFile(Entry("S", pool.Section({})), file), S_OK);
-  EXPECT_EQ(ReadFile(dir / "f.ini"), "[S]\n");  // on disk while the stream is still open
+  EXPECT_EQ(ReadFile(dir / "f.ini"), "[S]\n"); // on disk while the stream is still open
   EXPECT_EQ(writer.WriteSettingToFile(Entry("x", pool.List({"1", "2"})), file), S_OK);
   EXPECT_EQ(ReadFile(dir / "f.ini"), "[S]\nx=\"1\" \"2\"\n");
 }
@@ -174,7 +184,8 @@ TEST(QENDXIniFileWriter, GoesThroughTheVirtualSlots)
   };
   TempDir dir;
   RecordPool pool;
-  const SETTINGS_MAP settings{{"Outer", pool.Section({{"Inner", pool.Section({{"x", pool.List({"1"})}})}})}};
+  const SETTINGS_MAP settings{
+      {"Outer", pool.Section({{"Inner", pool.Section({{"x", pool.List({"1"})}})}})}};
   Recording writer;
   std::fstream file(dir / "v.ini", std::ios::out | std::ios::trunc);
   EXPECT_EQ(writer.WriteSettingsToFile(settings, file), S_OK);
@@ -186,7 +197,9 @@ TEST(QENDXIniFileWriter, WhatIsWrittenReadsBack)
   TempDir dir;
   RecordPool pool;
   const SETTINGS_MAP settings{
-      {"S", pool.Section({{"one", pool.List({"1"})}, {"two", pool.List({"1", "2"})}, {"utf8", pool.List({"é"})}})},
+      {"S", pool.Section({{"one", pool.List({"1"})},
+                          {"two", pool.List({"1", "2"})},
+                          {"utf8", pool.List({"é"})}})},
       {"top", pool.List({"t"})},
   };
   WriteWith(dir / "r.ini", settings);
@@ -199,7 +212,8 @@ TEST(QENDXIniFileWriter, WhatIsWrittenReadsBack)
   const SETTINGS_MAP& s = *read.at(QENDXUnicodeString("S"))->GetSection();
   auto values = [&](const char* name) {
     std::vector<std::string> out;
-    for (const auto& v : *s.at(QENDXUnicodeString(name))->GetList()) out.emplace_back(std::string_view(v));
+    for (const auto& v : *s.at(QENDXUnicodeString(name))->GetList())
+      out.emplace_back(std::string_view(v));
     return out;
   };
   EXPECT_EQ(values("one"), (std::vector<std::string>{"1"}));

@@ -19,7 +19,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 using Config = QENDXKeyValueConfigFile;
 using qentest::ReadFile;
@@ -35,7 +36,10 @@ std::vector<std::string> Strings(const SETTING_VALUE& record)
   return out;
 }
 
-std::vector<std::string> V(std::initializer_list<const char*> values) { return {values.begin(), values.end()}; }
+std::vector<std::string> V(std::initializer_list<const char*> values)
+{
+  return {values.begin(), values.end()};
+}
 
 SETTING_VALUE* Find(const SETTINGS_MAP& map, const char* name)
 {
@@ -45,7 +49,7 @@ SETTING_VALUE* Find(const SETTINGS_MAP& map, const char* name)
 
 QENDXUnicodeString U(const fs::path& path) { return QENDXUnicodeString(path.string().c_str()); }
 
-}  // namespace
+} // namespace
 
 // --- Merging ---------------------------------------------------------------------------------
 
@@ -100,15 +104,13 @@ TEST(QENDXKeyValueConfigFileAppend, MismatchedKindsFailAndChangeNothing)
       {"null value", pool.List({"1"}), nullptr, E_INVALIDARG},
       {"list onto null record", nullptr, pool.List({"1"}), E_FAIL},
   };
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     SETTINGS_MAP map{{"k", c.stored}};
     const SETTING_VALUE before = c.stored ? *c.stored : SETTING_VALUE();
     EXPECT_EQ(Config::AppendSetting(map, "k", c.value), c.expected) << c.what;
     ASSERT_EQ(map.size(), 1u) << c.what;
     EXPECT_EQ(Find(map, "k"), c.stored) << c.what;
-    if (c.stored)
-    {
+    if (c.stored) {
       EXPECT_TRUE(static_cast<const SETTING_VARIANT&>(*c.stored) == before) << c.what;
     }
   }
@@ -128,7 +130,7 @@ TEST(QENDXKeyValueConfigFileAppend, SectionsMergeChildByChildAndShareTheChildren
   EXPECT_EQ(Config::AppendSetting(map, "S", pool.Section({{"x", x1}})), S_OK);
   const SETTINGS_MAP& children = *stored->GetSection();
   ASSERT_EQ(children.size(), 2u);
-  EXPECT_EQ(Find(children, "x"), x1);  // shared with the merged section
+  EXPECT_EQ(Find(children, "x"), x1); // shared with the merged section
   EXPECT_EQ(Find(children, "y"), y2);
 
   EXPECT_EQ(Config::AppendSetting(map, "S", pool.Section({{"y", pool.List({"3"})}})), S_OK);
@@ -137,7 +139,8 @@ TEST(QENDXKeyValueConfigFileAppend, SectionsMergeChildByChildAndShareTheChildren
   // An empty section merges to S_OK; a failing child fails the merge but the others still merge.
   EXPECT_EQ(Config::AppendSetting(map, "S", pool.Section({})), S_OK);
   SETTING_VALUE* z = pool.List({"z"});
-  EXPECT_EQ(Config::AppendSetting(map, "S", pool.Section({{"x", pool.Section({})}, {"z", z}})), E_FAIL);
+  EXPECT_EQ(Config::AppendSetting(map, "S", pool.Section({{"x", pool.Section({})}, {"z", z}})),
+            E_FAIL);
   EXPECT_EQ(Find(children, "z"), z);
 }
 
@@ -178,8 +181,10 @@ TEST(QENDXKeyValueConfigFileGet, CopiesTheStoredRecord)
 {
   RecordPool pool;
   SETTING_VALUE* child = pool.List({"c"});
-  SETTINGS_MAP map{{"list", pool.List({"a", "b"})}, {"section", pool.Section({{"c", child}})},
-                   {"none", pool.Valueless()}, {"null", nullptr}};
+  SETTINGS_MAP map{{"list", pool.List({"a", "b"})},
+                   {"section", pool.Section({{"c", child}})},
+                   {"none", pool.Valueless()},
+                   {"null", nullptr}};
 
   SETTING_VALUE out = SETTING_LIST{QENDXUnicodeString("old")};
   EXPECT_EQ(Config::GetSetting(map, "absent", out), E_FAIL);
@@ -234,7 +239,7 @@ TEST(QENDXKeyValueConfigFileRoot, SetReplacesPointersAndSetAllCopies)
   EXPECT_EQ(config.SetSetting("a", a1), S_OK);
   EXPECT_EQ(config.SetSetting("a", a2), S_OK);
   EXPECT_EQ(Find(config.GetRootSettings(), "a"), a2);
-  EXPECT_EQ(Strings(*a1), V({"1"}));  // the replaced record is left to its owner
+  EXPECT_EQ(Strings(*a1), V({"1"})); // the replaced record is left to its owner
 
   SETTING_VALUE* b = pool.List({"b"});
   EXPECT_EQ(config.SetSettings({{"a", a1}, {"b", b}}), S_OK);
@@ -248,7 +253,8 @@ TEST(QENDXKeyValueConfigFileRoot, SetReplacesPointersAndSetAllCopies)
   EXPECT_EQ(config.GetRootSettings(), other);
 
   EXPECT_EQ(config.AppendSettingToRootSettings("z", pool.List({"c"})), S_OK);
-  EXPECT_EQ(config.AppendSettingsToRootSettings({{"z", pool.List({"d"})}, {"y", nullptr}}), E_INVALIDARG);
+  EXPECT_EQ(config.AppendSettingsToRootSettings({{"z", pool.List({"d"})}, {"y", nullptr}}),
+            E_INVALIDARG);
   EXPECT_EQ(Strings(*b), V({"b", "c", "d"}));
   SETTING_VALUE out;
   EXPECT_EQ(config.GetSettingFromRootSettings("z", out), S_OK);
@@ -257,7 +263,8 @@ TEST(QENDXKeyValueConfigFileRoot, SetReplacesPointersAndSetAllCopies)
 
 // --- The settings file -----------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 class ScriptedReader : public QENIDXConfigFileReader
 {
@@ -286,7 +293,8 @@ public:
     file << "written\n";
     return _result;
   }
-  HRESULT WriteSettingToFile(const std::pair<const QENUnicodeString, SETTING_VALUE*>&, std::fstream&) const override
+  HRESULT WriteSettingToFile(const std::pair<const QENUnicodeString, SETTING_VALUE*>&,
+                             std::fstream&) const override
   {
     return E_NOTIMPL;
   }
@@ -296,7 +304,7 @@ private:
   HRESULT _result;
 };
 
-}  // namespace
+} // namespace
 
 TEST(QENDXKeyValueConfigFileFile, OperationsNeedTheirOwnOpenFile)
 {
@@ -312,12 +320,12 @@ TEST(QENDXKeyValueConfigFileFile, OperationsNeedTheirOwnOpenFile)
   EXPECT_EQ(config.ReadSettingsFromFile(reader), E_FAIL);
   EXPECT_EQ(config.WriteSettingsToFile(writer), S_OK);
   EXPECT_EQ(writer.sawMap, &config.GetRootSettings());
-  EXPECT_EQ(config.WriteSettingsToFile(writer), E_FAIL);  // closed by the first write
+  EXPECT_EQ(config.WriteSettingsToFile(writer), E_FAIL); // closed by the first write
   EXPECT_EQ(ReadFile(file), "written\n");
 
   ASSERT_EQ(config.SetSettingsFile(U(file), Config::APPEND), S_OK);
   EXPECT_EQ(config.ReadSettingsFromFile(reader), E_FAIL);
-  EXPECT_EQ(config.WriteSettingsToFile(ScriptedWriter(S_FALSE)), S_FALSE);  // the writer's result
+  EXPECT_EQ(config.WriteSettingsToFile(ScriptedWriter(S_FALSE)), S_FALSE); // the writer's result
   EXPECT_EQ(ReadFile(file), "written\nwritten\n");
 
   ASSERT_EQ(config.SetSettingsFile(U(file), Config::READ), S_OK);
@@ -325,12 +333,12 @@ TEST(QENDXKeyValueConfigFileFile, OperationsNeedTheirOwnOpenFile)
   EXPECT_EQ(config.ReadSettingsFromFile(reader), S_OK);
   EXPECT_TRUE(reader.sawOpenFile);
   EXPECT_EQ(reader.sawMap, &config.GetRootSettings());
-  EXPECT_EQ(config.ReadSettingsFromFile(reader), E_FAIL);  // closed by the first read
+  EXPECT_EQ(config.ReadSettingsFromFile(reader), E_FAIL); // closed by the first read
 
   ASSERT_EQ(config.SetSettingsFile(U(file), Config::READ), S_OK);
   EXPECT_EQ(config.ReadSettingsFromFile(ScriptedReader(E_UNEXPECTED)), E_UNEXPECTED);
 
-  ASSERT_EQ(config.SetSettingsFile(U(file), Config::WRITE), S_OK);  // truncates
+  ASSERT_EQ(config.SetSettingsFile(U(file), Config::WRITE), S_OK); // truncates
   EXPECT_EQ(ReadFile(file), "");
 }
 
@@ -358,16 +366,17 @@ TEST(QENDXKeyValueConfigFileFile, BadFilesFailAndKeepTheEarlierBinding)
       {"empty path", fs::path(), Config::WRITE},
   };
   const ScriptedReader reader(S_OK);
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     Config fresh;
-    EXPECT_EQ(fresh.SetSettingsFile(U(c.path), static_cast<Config::OPERATION>(c.operation)), E_FAIL) << c.what;
+    EXPECT_EQ(fresh.SetSettingsFile(U(c.path), static_cast<Config::OPERATION>(c.operation)), E_FAIL)
+        << c.what;
     EXPECT_EQ(fresh.ReadSettingsFromFile(reader), E_FAIL) << c.what;
     EXPECT_EQ(fresh.WriteSettingsToFile(ScriptedWriter(S_OK)), E_FAIL) << c.what;
 
     Config bound;
     ASSERT_EQ(bound.SetSettingsFile(U(good), Config::WRITE), S_OK);
-    EXPECT_EQ(bound.SetSettingsFile(U(c.path), static_cast<Config::OPERATION>(c.operation)), E_FAIL) << c.what;
+    EXPECT_EQ(bound.SetSettingsFile(U(c.path), static_cast<Config::OPERATION>(c.operation)), E_FAIL)
+        << c.what;
     EXPECT_EQ(bound.WriteSettingsToFile(ScriptedWriter(S_OK)), S_OK) << c.what;
   }
   EXPECT_FALSE(fs::exists(dir / "missing"));
@@ -376,7 +385,9 @@ TEST(QENDXKeyValueConfigFileFile, BadFilesFailAndKeepTheEarlierBinding)
   // A NUL inside the name does not open the shorter name.
   const std::string withNul = good.string() + std::string("\0x", 2);
   Config config;
-  EXPECT_EQ(config.SetSettingsFile(QENDXUnicodeString(withNul.data(), withNul.size()), Config::READ), E_FAIL);
+  EXPECT_EQ(
+      config.SetSettingsFile(QENDXUnicodeString(withNul.data(), withNul.size()), Config::READ),
+      E_FAIL);
 }
 
 TEST(QENDXKeyValueConfigFileFile, RebindingClosesTheEarlierFile)
@@ -399,13 +410,13 @@ TEST(QENDXKeyValueConfigFileFile, CopyAndMove)
   original.SetSetting("a", a);
   ASSERT_EQ(original.SetSettingsFile(U(dir / "s.ini"), Config::WRITE), S_OK);
 
-  Config copy(original);  // same settings and operation, its own closed file
+  Config copy(original); // same settings and operation, its own closed file
   EXPECT_EQ(copy.GetRootSettings(), original.GetRootSettings());
   EXPECT_EQ(copy.WriteSettingsToFile(ScriptedWriter(S_OK)), E_FAIL);
   EXPECT_EQ(original.WriteSettingsToFile(ScriptedWriter(S_OK)), S_OK);
 
   ASSERT_EQ(original.SetSettingsFile(U(dir / "s.ini"), Config::APPEND), S_OK);
-  Config moved(std::move(original));  // takes the open file
+  Config moved(std::move(original)); // takes the open file
   EXPECT_EQ(Find(moved.GetRootSettings(), "a"), a);
   EXPECT_EQ(moved.WriteSettingsToFile(ScriptedWriter(S_OK)), S_OK);
   EXPECT_EQ(ReadFile(dir / "s.ini"), "written\nwritten\n");
@@ -413,12 +424,12 @@ TEST(QENDXKeyValueConfigFileFile, CopyAndMove)
   Config other;
   other.SetSetting("b", a);
   ASSERT_EQ(other.SetSettingsFile(U(dir / "s.ini"), Config::READ), S_OK);
-  moved = std::move(other);  // exchanges settings, operation and file
+  moved = std::move(other); // exchanges settings, operation and file
   EXPECT_EQ(Find(moved.GetRootSettings(), "b"), a);
   EXPECT_EQ(moved.GetRootSettings().size(), 1u);
   EXPECT_EQ(moved.ReadSettingsFromFile(ScriptedReader(S_OK)), S_OK);
 
-  moved = copy;  // copy assignment: settings and operation, closed file
+  moved = copy; // copy assignment: settings and operation, closed file
   EXPECT_EQ(Find(moved.GetRootSettings(), "a"), a);
   EXPECT_EQ(moved.WriteSettingsToFile(ScriptedWriter(S_OK)), E_FAIL);
 }
@@ -428,7 +439,8 @@ TEST(QENDXKeyValueConfigFileFile, CopyAndMove)
 TEST(QENDXKeyValueConfigFileFile, RecordsReadLiveAsLongAsTheirReaders)
 {
   TempDir dir;
-  WriteFile(dir / "s.ini", "[S]\nx=\"1\"\ny=\"2\" \"3\"\n[T]\nz=\"4\"\n[S]\nx=\"dropped\"\nlost=\"v\"\n");
+  WriteFile(dir / "s.ini",
+            "[S]\nx=\"1\"\ny=\"2\" \"3\"\n[T]\nz=\"4\"\n[S]\nx=\"dropped\"\nlost=\"v\"\n");
   const QENDXIniFileReader reader;
   RecordPool pool;
   SETTING_VALUE* mine = pool.Section({{"own", pool.List({"o"})}});
@@ -437,7 +449,7 @@ TEST(QENDXKeyValueConfigFileFile, RecordsReadLiveAsLongAsTheirReaders)
   std::unique_ptr<Config> copy;
   {
     Config config;
-    config.SetSetting("T", pool.List({"caller"}));  // the file's T is dropped: first one wins
+    config.SetSetting("T", pool.List({"caller"})); // the file's T is dropped: first one wins
     ASSERT_EQ(config.SetSettingsFile(U(dir / "s.ini"), Config::READ), S_OK);
     ASSERT_EQ(config.ReadSettingsFromFile(reader), S_OK);
     SETTING_VALUE s;
@@ -452,7 +464,7 @@ TEST(QENDXKeyValueConfigFileFile, RecordsReadLiveAsLongAsTheirReaders)
     EXPECT_EQ(Config::AppendSettings(callerMap, config.GetRootSettings()), S_OK);
     copy = std::make_unique<Config>(config);
     ASSERT_EQ(config.SetSettingsFile(U(dir / "s.ini"), Config::READ), S_OK);
-    ASSERT_EQ(config.ReadSettingsFromFile(reader), S_OK);  // a second read adds nothing new
+    ASSERT_EQ(config.ReadSettingsFromFile(reader), S_OK); // a second read adds nothing new
   }
   const SETTINGS_MAP& mineChildren = *mine->GetSection();
   ASSERT_EQ(mineChildren.size(), 3u);
@@ -462,7 +474,7 @@ TEST(QENDXKeyValueConfigFileFile, RecordsReadLiveAsLongAsTheirReaders)
   ASSERT_EQ(copy->GetSettingFromRootSettings("S", s), S_OK);
   EXPECT_EQ(Strings(*Find(*s.GetSection(), "y")), V({"2", " ", "3"}));
   copy.reset();
-  EXPECT_EQ(Strings(*Find(mineChildren, "own")), V({"o"}));  // the caller's record is untouched
+  EXPECT_EQ(Strings(*Find(mineChildren, "own")), V({"o"})); // the caller's record is untouched
 }
 
 // Copies are separate objects: each may read on its own thread while the records they share live on.
@@ -479,22 +491,20 @@ TEST(QENDXKeyValueConfigFileFile, CopiesReadOnTheirOwnThreads)
   std::vector<std::thread> threads;
   for (Config& copy : copies)
     threads.emplace_back([&copy, path = U(dir / "b.ini")] {
-      for (int i = 0; i < 20; ++i)
-      {
+      for (int i = 0; i < 20; ++i) {
         copy.SetSettingsFile(path, Config::READ);
         copy.ReadSettingsFromFile(QENDXIniFileReader());
       }
     });
   for (std::thread& t : threads) t.join();
   const SETTING_VALUE* a = Find(original.GetRootSettings(), "A");
-  for (const Config& copy : copies)
-  {
+  for (const Config& copy : copies) {
     EXPECT_EQ(Find(copy.GetRootSettings(), "A"), a);
     ASSERT_NE(Find(copy.GetRootSettings(), "B"), nullptr);
     EXPECT_EQ(Find(original.GetRootSettings(), "B"), nullptr);
   }
   copies.clear();
-  EXPECT_EQ(Strings(*Find(*a->GetSection(), "a")), V({"1"}));  // still the original's
+  EXPECT_EQ(Strings(*Find(*a->GetSection(), "a")), V({"1"})); // still the original's
 }
 
 TEST(QENDXKeyValueConfigFileFile, WriteThenReadRoundTrip)
@@ -502,8 +512,10 @@ TEST(QENDXKeyValueConfigFileFile, WriteThenReadRoundTrip)
   TempDir dir;
   RecordPool pool;
   Config writer;
-  writer.SetSetting("General", pool.Section({{"units", pool.List({"mm"})}, {"pair", pool.List({"1", "2"})}}));
-  writer.SetSetting("Colors", pool.Section({{"fg", pool.List({"black"})}, {"names", pool.List({"é", "日本"})}}));
+  writer.SetSetting("General",
+                    pool.Section({{"units", pool.List({"mm"})}, {"pair", pool.List({"1", "2"})}}));
+  writer.SetSetting(
+      "Colors", pool.Section({{"fg", pool.List({"black"})}, {"names", pool.List({"é", "日本"})}}));
   ASSERT_EQ(writer.SetSettingsFile(U(dir / "s.ini"), Config::WRITE), S_OK);
   ASSERT_EQ(writer.WriteSettingsToFile(QENDXIniFileWriter()), S_OK);
 
@@ -515,12 +527,14 @@ TEST(QENDXKeyValueConfigFileFile, WriteThenReadRoundTrip)
   ASSERT_EQ(reader.GetSettingFromRootSettings("General", general), S_OK);
   ASSERT_EQ(reader.GetSettingFromRootSettings("Colors", colors), S_OK);
   EXPECT_EQ(Strings(*Find(*general.GetSection(), "units")), V({"mm"}));
-  EXPECT_EQ(Strings(*Find(*general.GetSection(), "pair")), V({"1", " ", "2"}));  // the blank is a value too
+  EXPECT_EQ(Strings(*Find(*general.GetSection(), "pair")),
+            V({"1", " ", "2"})); // the blank is a value too
   EXPECT_EQ(Strings(*Find(*colors.GetSection(), "fg")), V({"black"}));
   EXPECT_EQ(Strings(*Find(*colors.GetSection(), "names")), V({"é", " ", "日本"}));
 }
 
-namespace {
+namespace
+{
 
 // A reader whose records share children, nest deeply and contain themselves. A caller's record
 // stays in the map beside them.
@@ -541,7 +555,7 @@ public:
     settings.emplace("shared", shared);
     settings.emplace("loop", loop);
     SETTINGS_MAP* level = &settings;
-    for (int depth = 0; depth < 6; ++depth)  // deeper than two levels, with many children
+    for (int depth = 0; depth < 6; ++depth) // deeper than two levels, with many children
     {
       auto* section = new SETTING_VALUE(SETTINGS_MAP{});
       level->emplace(QENDXUnicodeString(("deep" + std::to_string(depth)).c_str()), section);
@@ -553,7 +567,7 @@ public:
   }
 };
 
-}  // namespace
+} // namespace
 
 // Under AddressSanitizer, a record freed twice or not at all fails this test.
 TEST(QENDXKeyValueConfigFileFile, FreesRecordsOfAnyShapeOnce)

@@ -236,8 +236,8 @@ TEST_F(QENDXStatsTest, MassPropertyFtaAndCompositesGolden)
   ScopedEnv stats("QENDXStats", nullptr);
   QENDXStats s;
   // Centre of the points inside the band around -100000: its lines are left out.
-  QENDXStats::UpdateGeometricProperties(1234.5, 0.0, 98765.4321, 1.5, -2.25, 3.0, -100000.0, -100000.05,
-                                        -99999.95);
+  QENDXStats::UpdateGeometricProperties(1234.5, 0.0, 98765.4321, 1.5, -2.25, 3.0, -100000.0,
+                                        -100000.05, -99999.95);
   QENDXStats::ComposeGlobalGVPforFTA(10.0, 0.0, 0.0, 0.0, 2, 0);
   QENDXStats::ComposeGlobalGVPforFTA(30.0, 4.0, 8.0, -4.0, 3, 3);
   QENDXStats::ComposeGlobalGVPforFTA(0.0, 99.0, 99.0, 99.0, 100, 1);  // no length: ignored
@@ -261,15 +261,13 @@ TEST_F(QENDXStatsTest, EveryLabelGolden)
 {
   ScopedEnv stats("QENDXStats", "0");
   QENDXStats s;
-  for (int i = 0; i < QENDXStats::NbTimers; ++i)
-  {
+  for (int i = 0; i < QENDXStats::NbTimers; ++i) {
     s.StartTimer(i);
     g_fakeClock += 10;
     s.EndTimer(i);
   }
   for (int i = 0; i < QENDXStats::NbCounters; ++i) s.Add(i, i);
-  for (int i = 0; i < QENDXStats::NbMemorySlots; ++i)
-  {
+  for (int i = 0; i < QENDXStats::NbMemorySlots; ++i) {
     s.StartMemoryUsed(i);
     g_fakeMemory += 1024;
     s.EndMemoryUsed(i);
@@ -284,8 +282,10 @@ TEST_F(QENDXStatsTest, OnlySetTotalsAreWritten)
   EXPECT_EQ(section.find("Mass Properties"), std::string::npos);
   EXPECT_EQ(section.find("Total "), std::string::npos);
   // Never-set centres are 0, outside the band: written with zeros.
-  EXPECT_NE(section.find("X of the overall CoG(solids / surfaces)        : 0.000000 mm\n"), std::string::npos);
-  EXPECT_NE(section.find("Z of the CoG points                            : 0.000000 mm\n"), std::string::npos);
+  EXPECT_NE(section.find("X of the overall CoG(solids / surfaces)        : 0.000000 mm\n"),
+            std::string::npos);
+  EXPECT_NE(section.find("Z of the CoG points                            : 0.000000 mm\n"),
+            std::string::npos);
 
   // Area alone: its line without the banner, which goes with the volume.
   QENDXStats::UpdateGeometricProperties(-1.0, 2.5, -1.0, -100000.0, -100000.0, -100000.0, -100000.0,
@@ -300,11 +300,11 @@ TEST_F(QENDXStatsTest, OnlySetTotalsAreWritten)
 
 TEST_F(QENDXStatsTest, FreshObjectWritesBannersOnly)
 {
-  QENDXStats::UpdateGeometricProperties(-1.0, -1.0, -1.0, -100000.0, -100000.0, -100000.0, -100000.0,
-                                        -100000.0, -100000.0);
+  QENDXStats::UpdateGeometricProperties(-1.0, -1.0, -1.0, -100000.0, -100000.0, -100000.0,
+                                        -100000.0, -100000.0, -100000.0);
   QENDXStats s;
-  EXPECT_EQ(Section(s), "\n" + std::string(56, '-') + " Cumulative CPU Elapsed Time Logs " + std::string(59, '-') +
-                            "\n\n");
+  EXPECT_EQ(Section(s), "\n" + std::string(56, '-') + " Cumulative CPU Elapsed Time Logs " +
+                            std::string(59, '-') + "\n\n");
 }
 
 TEST_F(QENDXStatsTest, OutOfRangeIndexesAreIgnored)
@@ -314,20 +314,17 @@ TEST_F(QENDXStatsTest, OutOfRangeIndexesAreIgnored)
 
   QENDXStats s;
   g_fakeMemory = 1000;
-  for (const int index : {-1, -193, INT_MIN, 193, 194, INT_MAX})
-  {
+  for (const int index : {-1, -193, INT_MIN, 193, 194, INT_MAX}) {
     SCOPED_TRACE(index);
     s.StartTimer(index);
     s.EndTimer(index);
     EXPECT_EQ(s.GetTimerState(index), QENDXStats::TimerNeverStarted);
   }
-  for (const int index : {-1, INT_MIN, 120, 121, INT_MAX})
-  {
+  for (const int index : {-1, INT_MIN, 120, 121, INT_MAX}) {
     s.Add(index, 5);
     EXPECT_EQ(s.GetCounter(index), 0);
   }
-  for (const int index : {-1, INT_MIN, 20, 21, INT_MAX})
-  {
+  for (const int index : {-1, INT_MIN, 20, 21, INT_MAX}) {
     s.StartMemoryUsed(index);
     s.EndMemoryUsed(index);
     EXPECT_EQ(s.GetMemoryGrowth(index), 0);
@@ -357,13 +354,14 @@ TEST_F(QENDXStatsTest, TimerStateMachine)
     int depth;
   };
   const Case cases[] = {
-      {"", S::TimerNeverStarted, 0}, {"s", S::TimerRunning, 1},     {"se", S::TimerStopped, 0},
-      {"ses", S::TimerRunning, 1},   {"sese", S::TimerStopped, 0},  {"ss", S::TimerIncoherent, 2},
-      {"e", S::TimerIncoherent, -1}, {"see", S::TimerIncoherent, -1}, {"sse", S::TimerIncoherent, 1},
-      {"ssees", S::TimerIncoherent, 1}, {"es", S::TimerIncoherent, 0}, {"ese", S::TimerIncoherent, -1},
+      {"", S::TimerNeverStarted, 0},  {"s", S::TimerRunning, 1},
+      {"se", S::TimerStopped, 0},     {"ses", S::TimerRunning, 1},
+      {"sese", S::TimerStopped, 0},   {"ss", S::TimerIncoherent, 2},
+      {"e", S::TimerIncoherent, -1},  {"see", S::TimerIncoherent, -1},
+      {"sse", S::TimerIncoherent, 1}, {"ssees", S::TimerIncoherent, 1},
+      {"es", S::TimerIncoherent, 0},  {"ese", S::TimerIncoherent, -1},
   };
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.calls);
     QENDXStats s;
     for (const char* p = c.calls; *p; ++p) *p == 's' ? s.StartTimer(3) : s.EndTimer(3);
@@ -391,7 +389,8 @@ TEST_F(QENDXStatsTest, RecoveryModeFillsTheSecondColumn)
   EXPECT_EQ(s.GetTimerSeconds(7), 0.25);
   EXPECT_EQ(s.GetRattrapTimerSeconds(7), 0.0);
   const std::string section = Section(s);
-  EXPECT_NE(section.find("Number of calls to CleanCurve                  : 5  ( 3 + 2 )\n"), std::string::npos);
+  EXPECT_NE(section.find("Number of calls to CleanCurve                  : 5  ( 3 + 2 )\n"),
+            std::string::npos);
 
   // Counts wrap instead of overflowing.
   s.Add(6, INT_MAX);
@@ -427,8 +426,9 @@ TEST_F(QENDXStatsTest, MemorySlotsAndPeaks)
   s.EndMemoryUsed(3);
   s.UnsetRattrapMode();
   EXPECT_EQ(s.GetRattrapMemoryGrowth(3), 9000);
-  EXPECT_NE(Section(s).find("Memory allocated - Creation Loop 2D            : 18000  ( 9000 + 9000 )\n"),
-            std::string::npos);
+  EXPECT_NE(
+      Section(s).find("Memory allocated - Creation Loop 2D            : 18000  ( 9000 + 9000 )\n"),
+      std::string::npos);
   // A start without a stop is not marked used.
   s.StartMemoryUsed(4);
   EXPECT_EQ(Section(s).find("Creation Loop 3D"), std::string::npos);
@@ -482,8 +482,7 @@ TEST_F(QENDXStatsTest, EnvironmentGivesTreeModeAndToolLevel)
       {huge.c_str(), minusHuge.c_str(), false, INT_MIN},
       {"12", "99999999999999999999", false, INT_MAX},
   };
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.stats ? c.stats : "<unset>").substr(0, 20) + " / " +
                  std::string(c.tools ? c.tools : "<unset>").substr(0, 20));
     ScopedEnv stats("QENDXStats", c.stats);
@@ -553,14 +552,12 @@ void CountMark(int, const char*) { ++g_markCount; }
 TEST_F(QENDXStatsTest, SlotCallsDoNotAllocate)
 {
   QENDXStats s;
-  for (const QENMonitorListener listener : {QENMonitorListener(nullptr), &CountMark})
-  {
+  for (const QENMonitorListener listener : {QENMonitorListener(nullptr), &CountMark}) {
     QENSetMonitorListener(listener);
     g_markCount = 0;
     g_allocations = 0;
     g_countAllocations = true;
-    for (int i = 0; i < 1000; ++i)
-    {
+    for (int i = 0; i < 1000; ++i) {
       s.StartTimer(i % QENDXStats::NbTimers);
       s.EndTimer(i % QENDXStats::NbTimers);
       s.Add(i % QENDXStats::NbCounters, 1);

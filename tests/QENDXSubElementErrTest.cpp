@@ -3,7 +3,8 @@
 
 #include "QENDXSubElementErr.h"
 
-namespace {
+namespace
+{
 
 class QENDXSubElementErrTest : public ::testing::Test
 {
@@ -21,7 +22,8 @@ TEST_F(QENDXSubElementErrTest, CollectsMessagesAndIdentifiersInOrder)
   EXPECT_EQ(collector.identifiers->Size(), 0);
 
   collector.AppendMsgErr(QENUnicodeString("face 3: trimming loop not closed"));
-  collector.AppendMsgErr(QENUnicodeString("ar\xC3\xAAte 7 d\xC3\xA9g\xC3\xA9n\xC3\xA9r\xC3\xA9" "e"));
+  collector.AppendMsgErr(QENUnicodeString("ar\xC3\xAAte 7 d\xC3\xA9g\xC3\xA9n\xC3\xA9r\xC3\xA9"
+                                          "e"));
   collector.AppendMsgErr(QENUnicodeString());
   collector.AppendNumId(3);
   collector.AppendNumId(-1);
@@ -29,7 +31,8 @@ TEST_F(QENDXSubElementErrTest, CollectsMessagesAndIdentifiersInOrder)
 
   ASSERT_EQ(collector.messages->Size(), 3);
   EXPECT_EQ((*collector.messages)[1], QENUnicodeString("face 3: trimming loop not closed"));
-  EXPECT_EQ((*collector.messages)[2].View(), "ar\xC3\xAAte 7 d\xC3\xA9g\xC3\xA9n\xC3\xA9r\xC3\xA9" "e");
+  EXPECT_EQ((*collector.messages)[2].View(), "ar\xC3\xAAte 7 d\xC3\xA9g\xC3\xA9n\xC3\xA9r\xC3\xA9"
+                                             "e");
   EXPECT_TRUE((*collector.messages)[3].IsEmpty());
   ASSERT_EQ(collector.identifiers->Size(), 3);
   EXPECT_EQ((*collector.identifiers)[1], 3);
@@ -49,7 +52,7 @@ TEST_F(QENDXSubElementErrTest, StaticObjectLivesUntilDeletedThenStartsAfresh)
 
   QENDXSubElementErr::DeleteStaticObject();
   EXPECT_EQ(QENDXSubElementErr::_StaticObject, nullptr);
-  QENDXSubElementErr::DeleteStaticObject();  // deleting twice is harmless
+  QENDXSubElementErr::DeleteStaticObject(); // deleting twice is harmless
 
   QENDXSubElementErr* fresh = QENDXSubElementErr::GetStaticObject();
   ASSERT_NE(fresh, nullptr);
@@ -57,4 +60,4 @@ TEST_F(QENDXSubElementErrTest, StaticObjectLivesUntilDeletedThenStartsAfresh)
   EXPECT_EQ(fresh->identifiers->Size(), 0);
 }
 
-}  // namespace
+} // namespace

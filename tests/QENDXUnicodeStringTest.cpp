@@ -19,10 +19,14 @@
 // Reaches the private date-time reader.
 struct QENDXUnicodeStringPeer
 {
-  static std::pair<QENTime, bool> Parse(const QENDXUnicodeString& s) { return s.ParseISO8601DateTime(); }
+  static std::pair<QENTime, bool> Parse(const QENDXUnicodeString& s)
+  {
+    return s.ParseISO8601DateTime();
+  }
 };
 
-namespace {
+namespace
+{
 
 using DX = QENDXUnicodeString;
 
@@ -87,7 +91,11 @@ TEST(QENDXUnicodeStringOrder, NaturalOrderTable)
 {
   const std::string twentyNines(20, '9');
   const std::string twentyZeros(20, '0');
-  struct Case { std::string a, b; bool less; };
+  struct Case
+  {
+    std::string a, b;
+    bool less;
+  };
   const Case cases[] = {
       {"file2", "file10", true},
       {"file10", "file2", false},
@@ -98,23 +106,23 @@ TEST(QENDXUnicodeStringOrder, NaturalOrderTable)
       {"", "", false},
       {"abc", "abc", false},
       {"item2", "item10", true},
-      {"x1z", "x01a", true},   // equal numbers: the shorter whole string first
+      {"x1z", "x01a", true}, // equal numbers: the shorter whole string first
       {"x01a", "x1z", false},
       {"a1b", "a01b", true},
-      {twentyNines, twentyZeros, false},  // both runs read as 0
+      {twentyNines, twentyZeros, false}, // both runs read as 0
       {twentyZeros, twentyNines, false},
       {"n0", "n" + twentyNines, true},
       {"n" + twentyNines, "n0", false},
-      {"n9223372036854775807", "n9223372036854775806", false},  // the largest value still reads
+      {"n9223372036854775807", "n9223372036854775806", false}, // the largest value still reads
       {"n9223372036854775806", "n9223372036854775807", true},
-      {"n9223372036854775808", "n1", true},  // one beyond reads as 0
+      {"n9223372036854775808", "n1", true}, // one beyond reads as 0
       {"part9", "part10", true},
       {"frame_001_v2", "frame_001_v10", true},
       {"frame_2_v1", "frame_10_v1", true},
-      {"a", "B", false},  // character order: "B" (U+0042) before "a"
+      {"a", "B", false}, // character order: "B" (U+0042) before "a"
       {"B", "a", true},
       {"10", "9", false},
-      {"a9", "ab", true},  // "9" (U+0039) before "b"
+      {"a9", "ab", true}, // "9" (U+0039) before "b"
       {Cat({"x", kE, "2"}), Cat({"x", kE, "10"}), true},
       {Cat({"x", kE}), Cat({"x", kEuro}), true},
       {Cat({"x", kEuro}), Cat({"x", kClef}), true},
@@ -129,14 +137,16 @@ TEST(QENDXUnicodeStringOrder, NaturalOrderTable)
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DX(c.a.c_str()) < DX(c.b.c_str()), c.less) << '"' << c.a << "\" < \"" << c.b << '"';
-    EXPECT_EQ(ReferenceLess(DX(c.a.c_str()), DX(c.b.c_str())), c.less) << "reference: " << c.a << " < " << c.b;
+    EXPECT_EQ(ReferenceLess(DX(c.a.c_str()), DX(c.b.c_str())), c.less)
+        << "reference: " << c.a << " < " << c.b;
   }
 }
 
 TEST(QENDXUnicodeStringOrder, ByteWiseOrderAgreesWithCharacterWiseReadingOnRandomStrings)
 {
   // Long digit pieces make runs of 18, 19 and 20 digits, around the signed 64-bit limit.
-  const char* alphabet[] = {"0", "1", "2", "9", "a", "b", "Z", "_", kE, kEuro, kClef, "\xC3\xA8",
+  const char* alphabet[] = {"0",         "1",          "2",         "9",        "a",   "b",
+                            "Z",         "_",          kE,          kEuro,      kClef, "\xC3\xA8",
                             "922337203", "6854775807", "999999999", "000000000"};
   std::mt19937 rng(12345);
   auto make = [&] {
@@ -191,10 +201,13 @@ TEST(QENDXUnicodeStringHash, Fnv1aOfTheUtf8Form)
 {
   EXPECT_EQ(DX().GetHash(), 2166136261u);
   EXPECT_EQ(DX("a").GetHash(), 3826002220u);
-  EXPECT_EQ(DX("foobar").GetHash(), 0xBF9CF968u);  // published FNV-1a 32 test vector
+  EXPECT_EQ(DX("foobar").GetHash(), 0xBF9CF968u); // published FNV-1a 32 test vector
   // Over the UTF-8 bytes: "é" is C3 A9.
   std::uint32_t h = 2166136261u;
-  for (unsigned char b : {0xC3u, 0xA9u}) { h ^= b; h *= 16777619u; }
+  for (unsigned char b : {0xC3u, 0xA9u}) {
+    h ^= b;
+    h *= 16777619u;
+  }
   EXPECT_EQ(DX(kE).GetHash(), h);
   EXPECT_LE(DX("any text at all").GetHash(), 0xFFFFFFFFu);
 }
@@ -204,7 +217,7 @@ TEST(QENDXUnicodeStringHash, UsableAsKeyOfStandardHashedContainers)
   std::unordered_map<DX, int> byStd;
   std::unordered_set<DX, QENDXUnicodeStringHash> bySet;
   byStd[DX("Name")] = 1;
-  byStd[DX("name")] = 2;  // case-sensitive keys
+  byStd[DX("name")] = 2; // case-sensitive keys
   byStd[DX("Name")] = 3;
   bySet.insert(DX("x"));
   bySet.insert(DX("x"));
@@ -281,11 +294,11 @@ TEST(QENDXUnicodeStringConcat, PlusAndAppend)
   s.Append(DX("y")).Append(DX("z"));
   EXPECT_EQ(Str(s), "xyz");
   DX t(kE);
-  s.Append(t[0]);  // the character the proxy reads
+  s.Append(t[0]); // the character the proxy reads
   EXPECT_EQ(Str(s), Cat({"xyz", kE}));
-  s.Append(s[0]);  // a proxy on the string itself
+  s.Append(s[0]); // a proxy on the string itself
   EXPECT_EQ(Str(s), Cat({"xyz", kE, "x"}));
-  s.Append(QENDXUnicodeChar());  // bound to no string: reads no character
+  s.Append(QENDXUnicodeChar()); // bound to no string: reads no character
   EXPECT_EQ(Str(s), Cat({"xyz", kE, "x"}));
   const DX r = DX("1").Append(DX("2")).Append(DX("3"));
   EXPECT_EQ(Str(r), "123");
@@ -293,19 +306,19 @@ TEST(QENDXUnicodeStringConcat, PlusAndAppend)
 
 TEST(QENDXUnicodeStringPath, JoinTable)
 {
-  struct Case { const char* left; const char* right; const char* joined; };
+  struct Case
+  {
+    const char* left;
+    const char* right;
+    const char* joined;
+  };
   const Case cases[] = {
-      {"a", "b", "a/b"},
-      {"a/", "/b", "a/b"},      // one separator kept
-      {"a\\", "\\b", "a/b"},    // backslashes converted to the native separator
-      {"a\\", "/b", "a/b"},
-      {"a/", "b", "a/b"},
-      {"a", "/b", "a/b"},
-      {"", "b", "/b"},
-      {"a", "", "a/"},
-      {"a\\b", "c\\d", "a/b/c/d"},
-      {"/", "/", "/"},
-      {"/data", "model.stp", "/data/model.stp"},
+      {"a", "b", "a/b"},     {"a/", "/b", "a/b"}, // one separator kept
+      {"a\\", "\\b", "a/b"},                      // backslashes converted to the native separator
+      {"a\\", "/b", "a/b"},  {"a/", "b", "a/b"},
+      {"a", "/b", "a/b"},    {"", "b", "/b"},
+      {"a", "", "a/"},       {"a\\b", "c\\d", "a/b/c/d"},
+      {"/", "/", "/"},       {"/data", "model.stp", "/data/model.stp"},
   };
   for (const Case& c : cases) {
     DX s(c.left);
@@ -320,7 +333,14 @@ TEST(QENDXUnicodeStringPath, JoinTable)
 
 TEST(QENDXUnicodeStringPath, PartsWithBothSeparators)
 {
-  struct Case { const char* path; const char* file; const char* dir; const char* ext; const char* base; };
+  struct Case
+  {
+    const char* path;
+    const char* file;
+    const char* dir;
+    const char* ext;
+    const char* base;
+  };
   const Case cases[] = {
       {"dir/sub\\name.tar.gz", "name.tar.gz", "dir/sub", ".gz", "name.tar"},
       {"dir\\sub/name.tar.gz", "name.tar.gz", "dir\\sub", ".gz", "name.tar"},
@@ -360,7 +380,7 @@ TEST(QENDXUnicodeStringPath, SeparatorConversionsInPlaceAndCopy)
   EXPECT_EQ(Str(cs.ToMSDOSPath()), "a\\b\\c");
   EXPECT_EQ(Str(cs.ToPOSIXPath()), "a/b/c");
   EXPECT_EQ(Str(cs.ToNativePath()), "a/b/c");
-  EXPECT_EQ(Str(s), "a/b\\c");  // copies left it alone
+  EXPECT_EQ(Str(s), "a/b\\c"); // copies left it alone
   EXPECT_EQ(&s.ToMSDOSPath(), &s);
   EXPECT_EQ(Str(s), "a\\b\\c");
   s.ToNativePath();
@@ -376,7 +396,7 @@ TEST(QENDXUnicodeStringSearch, WholeStringSearches)
   const DX s("abcabc");
   EXPECT_EQ(s.FindFirstOf(DX("bc")), 1u);
   EXPECT_EQ(s.FindFirstOf(DX("bc"), 2), 4u);
-  EXPECT_EQ(s.FindFirstOf(DX("cb")), DX::npos);  // the whole string, not any of its characters
+  EXPECT_EQ(s.FindFirstOf(DX("cb")), DX::npos); // the whole string, not any of its characters
   EXPECT_EQ(s.FindFirstOf(DX("bc"), 5), DX::npos);
   EXPECT_EQ(s.FindFirstOf(DX("bc"), 1000), DX::npos);
   EXPECT_EQ(s.FindLastOf(DX("bc")), 4u);
@@ -410,7 +430,8 @@ TEST(QENDXUnicodeStringParts, SubStringsCaseAndTokens)
   EXPECT_EQ(Str(s.SubString(9, 2)), "");
   EXPECT_EQ(Str(s.SubStringInterval(2, 4)), Cat({kE, "c"}));
   EXPECT_EQ(Str(s.GetLowerCopy()), Cat({"ab", kE, "cd"}));
-  EXPECT_EQ(Str(s.GetUpperCopy()), "AB\xC3\x89" "CD");
+  EXPECT_EQ(Str(s.GetUpperCopy()), "AB\xC3\x89"
+                                   "CD");
   EXPECT_EQ(Str(s), Cat({"Ab", kE, "cd"}));
 
   const auto tokens = DX("a,b;;c,").Tokenize(DX(",;"));
@@ -439,22 +460,27 @@ TEST(QENDXUnicodeStringEncoding, Utf8RoundTripAndBadInput)
   EXPECT_EQ(Str(DX::FromUTF8(mixed.c_str(), 0)), mixed);
   EXPECT_EQ(Str(DX::FromUTF8(mixed.c_str(), 3)), Cat({"a", kE}));
   EXPECT_EQ(Str(DX::FromUTF8(std::string_view(mixed))), mixed);
-  EXPECT_EQ(Str(DX::FromUTF8(std::string_view(mixed).substr(0, 0))), "");  // empty view: nothing read
+  EXPECT_EQ(Str(DX::FromUTF8(std::string_view(mixed).substr(0, 0))),
+            ""); // empty view: nothing read
   EXPECT_EQ(Str(DX::FromUTF8(static_cast<const char*>(nullptr), 5)), "");
   EXPECT_EQ(Str(DX::FromUTF8(static_cast<const char8_t*>(nullptr), 5)), "");
   EXPECT_EQ(Str(DX::FromUTF8(u8"\u00e9t\u00e9", 0)), Cat({kE, "t", kE}));
   EXPECT_EQ(Str(DX::FromUTF8(u8"\u00e9t\u00e9", 3)), Cat({kE, "t"}));
   const std::string withNul("a\0b", 3);
-  EXPECT_EQ(DX::FromUTF8(withNul.data(), 3).NumberOfBytes(), 3u);  // exactly n bytes
+  EXPECT_EQ(DX::FromUTF8(withNul.data(), 3).NumberOfBytes(), 3u); // exactly n bytes
 
   // Truncated and invalid sequences: one replacement character per undecodable byte.
   const std::string fffd = "\xEF\xBF\xBD";
-  struct Case { std::string in; std::string out; };
+  struct Case
+  {
+    std::string in;
+    std::string out;
+  };
   const Case bad[] = {
       {"a\xC3", "a" + fffd},
       {"\xE2\x82", fffd + fffd},
       {"\xFF", fffd},
-      {"\xC0\xAF", fffd + fffd},          // overlong
+      {"\xC0\xAF", fffd + fffd},            // overlong
       {"\xED\xA0\x80", fffd + fffd + fffd}, // surrogate
       {"x\xF0\x9D\x84", "x" + fffd + fffd + fffd},
   };
@@ -464,7 +490,8 @@ TEST(QENDXUnicodeStringEncoding, Utf8RoundTripAndBadInput)
   }
 
   EXPECT_EQ(DX::BuildUTF8Character(kEuro, 3), QENUnicodeChar(U'\u20AC'));
-  EXPECT_EQ(DX::BuildUTF8Character(reinterpret_cast<const char8_t*>(kClef), 4), QENUnicodeChar(U'\U0001D11E'));
+  EXPECT_EQ(DX::BuildUTF8Character(reinterpret_cast<const char8_t*>(kClef), 4),
+            QENUnicodeChar(U'\U0001D11E'));
   EXPECT_EQ(DX::BuildUTF8Character("", 0), QENUnicodeChar());
   EXPECT_EQ(DX::BuildUTF8Character(static_cast<const char*>(nullptr), 3), QENUnicodeChar());
   EXPECT_EQ(DX::BuildUTF8Character(kEuro, 2), QENUnicodeChar(U'\uFFFD'));
@@ -487,12 +514,12 @@ TEST(QENDXUnicodeStringEncoding, HexadecimalTable)
   EXPECT_EQ(DX::HexToByteArray("4142ff", 4), bytes({0x41, 0x42, 0x00}));
   EXPECT_EQ(DX::HexToByteArray("", 0), bytes({0x00}));
   EXPECT_EQ(DX::HexToByteArray("aBcD", 0), bytes({0xAB, 0xCD, 0x00}));
-  EXPECT_EQ(DX::HexToByteArray("4g zz", 4), bytes({0xFF, 0xFF, 0x00}));  // non-hex pairs read as 255
+  EXPECT_EQ(DX::HexToByteArray("4g zz", 4), bytes({0xFF, 0xFF, 0x00})); // non-hex pairs read as 255
   EXPECT_EQ(DX::HexToByte("zz"), 255);
   EXPECT_EQ(DX::HexToByte("z0"), 255);
   EXPECT_EQ(DX::HexToByte("0z"), 255);
   EXPECT_EQ(DX::HexToByte("7f"), 0x7F);
-  EXPECT_EQ(DX::HexToByte("A"), 255);  // second character is the terminator
+  EXPECT_EQ(DX::HexToByte("A"), 255); // second character is the terminator
   EXPECT_EQ(DX::HexToByte(""), 255);
   EXPECT_EQ(DX::HexToByte(nullptr), 0);
 
@@ -500,7 +527,7 @@ TEST(QENDXUnicodeStringEncoding, HexadecimalTable)
   EXPECT_EQ(Str(DX::FromHexadecimal("c3a9", 0)), kE);
   EXPECT_EQ(Str(DX::FromHexadecimal("486", 0)), "");
   EXPECT_EQ(Str(DX::FromHexadecimal(nullptr, 0)), "");
-  EXPECT_EQ(Str(DX::FromHexadecimal("c3", 0)), "\xEF\xBF\xBD");  // truncated UTF-8
+  EXPECT_EQ(Str(DX::FromHexadecimal("c3", 0)), "\xEF\xBF\xBD"); // truncated UTF-8
 
   const auto h = DX::ByteToHex('\xA5');
   EXPECT_EQ(h[0], 'a');
@@ -519,7 +546,8 @@ TEST(QENDXUnicodeStringEncoding, HexadecimalTable)
   EXPECT_EQ(std::string(own.data()), "4869c3a9");
   EXPECT_EQ(own.size(), 9u);
   const std::string withNul("a\0b", 3);
-  EXPECT_EQ(std::string(DX(std::string_view(withNul)).ToHexadecimal().data()), "61");  // up to the first zero
+  EXPECT_EQ(std::string(DX(std::string_view(withNul)).ToHexadecimal().data()),
+            "61"); // up to the first zero
   // Round trip of every byte value pair.
   for (int b = 1; b < 256; ++b) {
     const char c = static_cast<char>(b);
@@ -541,11 +569,18 @@ TEST(QENDXUnicodeStringEncoding, EscapeJson)
 
 TEST(QENDXUnicodeStringWords, BooleanWords)
 {
-  struct Case { const char* word; bool asBoolean; bool isBoolean; };
+  struct Case
+  {
+    const char* word;
+    bool asBoolean;
+    bool isBoolean;
+  };
   const Case cases[] = {
-      {"true", true, true},   {"1", true, true},     {"false", false, true}, {"0", false, true},
+      {"true", true, true},   {"1", true, true},
+      {"false", false, true}, {"0", false, true},
       {"TRUE", true, true},   {"False", false, true}, // the platform comparison ignores ASCII case
-      {"yes", false, false},  {"", false, false},    {"10", false, false},   {"true ", false, false},
+      {"yes", false, false},  {"", false, false},
+      {"10", false, false},   {"true ", false, false},
       {"2", false, false},
   };
   for (const Case& c : cases) {
@@ -558,29 +593,34 @@ TEST(QENDXUnicodeStringWords, BooleanWords)
 
 TEST(QENDXUnicodeStringDateTime, Iso8601Table)
 {
-  struct Case { const char* text; bool valid; long long epoch; };
+  struct Case
+  {
+    const char* text;
+    bool valid;
+    long long epoch;
+  };
   const long long midnight = Epoch(2020, 1, 1, 0, 0, 0);
   const Case cases[] = {
-      {"2021-02-29T10:00:00Z", false, 0},  // not a leap year
+      {"2021-02-29T10:00:00Z", false, 0}, // not a leap year
       {"2020-02-29T10:00:00Z", true, Epoch(2020, 2, 29, 10, 0, 0)},
       {"2000-02-29T10:00:00Z", true, Epoch(2000, 2, 29, 10, 0, 0)},
       {"1900-02-29T10:00:00Z", false, 0},
-      {"2020-01-01T00:00:00", true, midnight},  // no "Z", no offset
+      {"2020-01-01T00:00:00", true, midnight}, // no "Z", no offset
       {"2020-01-01T01:30:00+01:30", true, midnight},
       {"2019-12-31T19:00:00-05:00", true, midnight},
-      {"2019-12-31T22:30:00-01:30", true, midnight},  // the sign applies to the minutes too
+      {"2019-12-31T22:30:00-01:30", true, midnight}, // the sign applies to the minutes too
       {"2019-12-31T23:30:00-00:30", true, midnight},
       {"2020-01-01T00:30:00+00:30", true, midnight},
       {"2020-01-01T14:00:00+14:00", true, midnight},
       {"2019-12-31T12:00:00-12:00", true, midnight},
-      {"2020-01-01T00:00:00.750Z", true, midnight},  // fractions dropped
+      {"2020-01-01T00:00:00.750Z", true, midnight}, // fractions dropped
       {"2020-01-01T00:00:59.999Z", true, midnight + 59},
       {"2020-01-01T00:00:00ZZ", false, 0},
       {"2020-01-01T00:00:00+15:00", false, 0},
       {"2020-01-01T00:00:00-13:00", false, 0},
       {"2020-01-01T00:00:00+01:60", false, 0},
       {"2020-01-01T00:00:00+01:00Z", false, 0},
-      {"2020-01-01T00:00:00+01", false, 0},  // 7 fields
+      {"2020-01-01T00:00:00+01", false, 0}, // 7 fields
       {"2020-01-01T00:00:60Z", false, 0},
       {"2020-01-01T24:00:00Z", false, 0},
       {"2020-01-01T00:60:00Z", false, 0},
@@ -601,8 +641,10 @@ TEST(QENDXUnicodeStringDateTime, Iso8601Table)
   for (const Case& c : cases) {
     const auto [time, valid] = QENDXUnicodeStringPeer::Parse(DX(c.text));
     EXPECT_EQ(valid, c.valid) << c.text;
-    if (c.valid) EXPECT_EQ(time.GetSecondsSinceEpoch(), c.epoch) << c.text;
-    else EXPECT_EQ(time.GetSecondsSinceEpoch(), QENTime().GetSecondsSinceEpoch()) << c.text;
+    if (c.valid)
+      EXPECT_EQ(time.GetSecondsSinceEpoch(), c.epoch) << c.text;
+    else
+      EXPECT_EQ(time.GetSecondsSinceEpoch(), QENTime().GetSecondsSinceEpoch()) << c.text;
   }
   // An embedded zero byte ends the scan early: the rest is not accepted.
   const std::string withNul("2020-01-01T00:00:00\0Z", 21);
@@ -616,15 +658,15 @@ TEST(QENDXUnicodeStringProxy, AssignmentRebindsOrStores)
   DX s("abc");
   DX t("xyz");
   QENDXUnicodeChar p = s[0];
-  p = t[1];  // rebinds the proxy
+  p = t[1]; // rebinds the proxy
   EXPECT_EQ(Str(s), "abc");
   EXPECT_EQ(p.GetString(), &t);
   EXPECT_EQ(p.GetIndex(), 1u);
   EXPECT_EQ(p.GetChar(), QENUnicodeChar('y'));
 
-  s[0] = t[1];  // rebinds the temporary proxy s[0]: the string is left alone
+  s[0] = t[1]; // rebinds the temporary proxy s[0]: the string is left alone
   EXPECT_EQ(Str(s), "abc");
-  s[0] = t[1].GetChar();  // stores the character
+  s[0] = t[1].GetChar(); // stores the character
   EXPECT_EQ(Str(s), "ybc");
   s[1] = 'Q';
   EXPECT_EQ(Str(s), "yQc");
@@ -633,7 +675,7 @@ TEST(QENDXUnicodeStringProxy, AssignmentRebindsOrStores)
   EXPECT_EQ(s.Size(), 3u);
   s[std::int32_t{0}] = QENUnicodeChar(U'\u00E9');
   EXPECT_EQ(Str(s), Cat({kE, "Q", kEuro}));
-  s[2] = 'z';  // a multi-byte character replaced by one byte
+  s[2] = 'z'; // a multi-byte character replaced by one byte
   EXPECT_EQ(Str(s), Cat({kE, "Qz"}));
 
   // The proxy keeps no copy: it reads the current character.
@@ -649,12 +691,12 @@ TEST(QENDXUnicodeStringProxy, AssignmentRebindsOrStores)
   EXPECT_FALSE(q == t[1]);
   EXPECT_TRUE(s[0] == QENUnicodeChar(U'\u00E9'));
   EXPECT_TRUE(s[0] == DX(kE)[0]);
-  EXPECT_TRUE(s[0] == '\xE9');  // a char reads as a code point U+0000..U+00FF
+  EXPECT_TRUE(s[0] == '\xE9'); // a char reads as a code point U+0000..U+00FF
   EXPECT_FALSE(s[0] == 'e');
 
   const DX& cs = s;
   EXPECT_EQ(cs[std::uint64_t{1}].GetChar(), QENUnicodeChar('R'));
-  EXPECT_EQ(cs[99].GetChar(), QENUnicodeChar());  // out of range: the platform's default
+  EXPECT_EQ(cs[99].GetChar(), QENUnicodeChar()); // out of range: the platform's default
 }
 
 TEST(QENDXUnicodeStringProxy, NullStringGivesDefaultsAndStoresNothing)
@@ -675,8 +717,10 @@ TEST(QENDXUnicodeStringProxy, NullStringGivesDefaultsAndStoresNothing)
 
 static_assert(std::random_access_iterator<DX::IteratorImpl<1>>);
 static_assert(std::random_access_iterator<DX::IteratorImpl<0>>);
-static_assert(std::is_same_v<std::iterator_traits<DX::IteratorImpl<0>>::iterator_category, std::random_access_iterator_tag>);
-static_assert(std::is_same_v<std::iterator_traits<DX::IteratorImpl<1>>::value_type, QENUnicodeChar>);
+static_assert(std::is_same_v<std::iterator_traits<DX::IteratorImpl<0>>::iterator_category,
+                             std::random_access_iterator_tag>);
+static_assert(
+    std::is_same_v<std::iterator_traits<DX::IteratorImpl<1>>::value_type, QENUnicodeChar>);
 
 TEST(QENDXUnicodeStringIterator, StandardAlgorithmsAndRangeFor)
 {
@@ -691,8 +735,11 @@ TEST(QENDXUnicodeStringIterator, StandardAlgorithmsAndRangeFor)
   EXPECT_EQ(seen, U"a1\u00E9b22\u20AC");
 
   EXPECT_EQ(std::count_if(cs.begin(), cs.end(), [](QENUnicodeChar c) { return c.IsDigit(); }), 3);
-  EXPECT_EQ(std::count_if(s.begin(), s.end(), [](const QENDXUnicodeChar& c) { return c.GetChar().IsDigit(); }), 3);
-  const auto it = std::find_if(cs.cbegin(), cs.cend(), [](QENUnicodeChar c) { return !c.IsASCII(); });
+  EXPECT_EQ(std::count_if(s.begin(), s.end(),
+                          [](const QENDXUnicodeChar& c) { return c.GetChar().IsDigit(); }),
+            3);
+  const auto it =
+      std::find_if(cs.cbegin(), cs.cend(), [](QENUnicodeChar c) { return !c.IsASCII(); });
   ASSERT_NE(it, cs.cend());
   EXPECT_EQ(it - cs.cbegin(), 2);
   EXPECT_EQ(*it, QENUnicodeChar(U'\u00E9'));
@@ -702,7 +749,8 @@ TEST(QENDXUnicodeStringIterator, StandardAlgorithmsAndRangeFor)
 
   // Reverse order through std::reverse_iterator.
   std::u32string back;
-  for (auto r = std::make_reverse_iterator(cs.end()); r != std::make_reverse_iterator(cs.begin()); ++r)
+  for (auto r = std::make_reverse_iterator(cs.end()); r != std::make_reverse_iterator(cs.begin());
+       ++r)
     back += (*r).GetCode();
   EXPECT_EQ(back, U"\u20AC22b\u00E91a");
 
@@ -710,7 +758,8 @@ TEST(QENDXUnicodeStringIterator, StandardAlgorithmsAndRangeFor)
   for (auto w = s.begin(); w != s.end(); ++w)
     if ((*w).GetChar().IsDigit()) *w = '#';
   EXPECT_EQ(Str(s), Cat({"a#", kE, "b##", kEuro}));
-  std::replace_if(s.begin(), s.end(), [](const QENDXUnicodeChar& c) { return c == '#'; }, QENUnicodeChar('0'));
+  std::replace_if(
+      s.begin(), s.end(), [](const QENDXUnicodeChar& c) { return c == '#'; }, QENUnicodeChar('0'));
   EXPECT_EQ(Str(s), Cat({"a0", kE, "b00", kEuro}));
 
   DX::IteratorImpl<1> converted = s.begin();
@@ -733,7 +782,8 @@ TEST(QENDXUnicodeStringConcurrent, ManyThreadsReadOneString)
   const std::string hex(shared.ToHexadecimal().data());
   const std::string json = Str(DX::EscapeJSON(shared));
   const auto tokens = shared.Tokenize(DX("/"));
-  const long digits = std::count_if(shared.begin(), shared.end(), [](QENUnicodeChar c) { return c.IsDigit(); });
+  const long digits =
+      std::count_if(shared.begin(), shared.end(), [](QENUnicodeChar c) { return c.IsDigit(); });
 
   std::vector<std::thread> threads;
   std::vector<int> failures(8, 0);
@@ -749,7 +799,8 @@ TEST(QENDXUnicodeStringConcurrent, ManyThreadsReadOneString)
         bad += std::string(shared.ToHexadecimal().data()) != hex;
         bad += Str(DX::EscapeJSON(shared)) != json;
         bad += shared.Tokenize(DX("/")).size() != tokens.size();
-        bad += std::count_if(shared.begin(), shared.end(), [](QENUnicodeChar c) { return c.IsDigit(); }) != digits;
+        bad += std::count_if(shared.begin(), shared.end(),
+                             [](QENUnicodeChar c) { return c.IsDigit(); }) != digits;
         bad += shared[7].GetChar() != QENUnicodeChar(U'\u00E9');
         bad += !shared.EndsWith(DX(".gz")) || !shared.Contains(DX("part10"));
         bad += std::string_view(shared) != shared.View();
@@ -765,4 +816,4 @@ TEST(QENDXUnicodeStringConcurrent, ManyThreadsReadOneString)
   for (int f : failures) EXPECT_EQ(f, 0);
 }
 
-}  // namespace
+} // namespace

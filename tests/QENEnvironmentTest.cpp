@@ -7,7 +7,8 @@
 #include "QENEnvironment.h"
 #include "QENTestScopes.h"
 
-namespace {
+namespace
+{
 
 // The variables a test touches start unset and are put back afterwards.
 class QENEnvironmentTest : public ::testing::Test
@@ -25,7 +26,7 @@ TEST_F(QENEnvironmentTest, GetEnvIsNullWhenUnset)
   ASSERT_NE(QENGetEnv("QEN_ENV_TEST_A"), nullptr);
   EXPECT_STREQ(QENGetEnv("QEN_ENV_TEST_A"), "C:/data value");
   ::setenv("QEN_ENV_TEST_EMPTY", "", 1);
-  ASSERT_NE(QENGetEnv("QEN_ENV_TEST_EMPTY"), nullptr);  // set to the empty text is still set
+  ASSERT_NE(QENGetEnv("QEN_ENV_TEST_EMPTY"), nullptr); // set to the empty text is still set
   EXPECT_STREQ(QENGetEnv("QEN_ENV_TEST_EMPTY"), "");
   EXPECT_EQ(QENGetEnv(nullptr), nullptr);
   EXPECT_EQ(QENGetEnv(""), nullptr);
@@ -37,13 +38,18 @@ TEST_F(QENEnvironmentTest, GetEnvValueGivesACopyTheCallerFrees)
   EXPECT_LT(QENGetEnvValue("QEN_ENV_TEST_A", &value), 0);
   EXPECT_EQ(value, nullptr);
 
-  ::setenv("QEN_ENV_TEST_A", "pi\xC3\xA8" "ce", 1);
+  ::setenv("QEN_ENV_TEST_A",
+           "pi\xC3\xA8"
+           "ce",
+           1);
   ASSERT_EQ(QENGetEnvValue("QEN_ENV_TEST_A", &value), 0);
   ASSERT_NE(value, nullptr);
-  EXPECT_STREQ(value, "pi\xC3\xA8" "ce");
-  EXPECT_NE(value, QENGetEnv("QEN_ENV_TEST_A"));  // a copy, not the environment's own text
+  EXPECT_STREQ(value, "pi\xC3\xA8"
+                      "ce");
+  EXPECT_NE(value, QENGetEnv("QEN_ENV_TEST_A")); // a copy, not the environment's own text
   ::setenv("QEN_ENV_TEST_A", "changed", 1);
-  EXPECT_STREQ(value, "pi\xC3\xA8" "ce");         // the copy outlives a change
+  EXPECT_STREQ(value, "pi\xC3\xA8"
+                      "ce"); // the copy outlives a change
   std::free(value);
 
   ::setenv("QEN_ENV_TEST_EMPTY", "", 1);
@@ -58,13 +64,13 @@ TEST_F(QENEnvironmentTest, GetEnvValueGivesACopyTheCallerFrees)
 
 TEST_F(QENEnvironmentTest, PutEnvSetsAndRemoves)
 {
-  EXPECT_EQ(QENPutEnv("QEN_ENV_TEST_B=one=two"), 0);  // the first "=" splits
+  EXPECT_EQ(QENPutEnv("QEN_ENV_TEST_B=one=two"), 0); // the first "=" splits
   EXPECT_STREQ(QENGetEnv("QEN_ENV_TEST_B"), "one=two");
   EXPECT_EQ(QENPutEnv("QEN_ENV_TEST_B=three"), 0);
   EXPECT_STREQ(QENGetEnv("QEN_ENV_TEST_B"), "three");
   EXPECT_EQ(QENPutEnv("QEN_ENV_TEST_B="), 0);
   EXPECT_EQ(QENGetEnv("QEN_ENV_TEST_B"), nullptr);
-  EXPECT_EQ(QENPutEnv("QEN_ENV_TEST_B="), 0);  // removing an unset variable is fine
+  EXPECT_EQ(QENPutEnv("QEN_ENV_TEST_B="), 0); // removing an unset variable is fine
 
   // The text given is copied: changing the caller's buffer does not change the variable.
   std::string buffer = "QEN_ENV_TEST_A=kept";
@@ -77,4 +83,4 @@ TEST_F(QENEnvironmentTest, PutEnvSetsAndRemoves)
   EXPECT_EQ(QENGetEnv("NOEQUALSIGN"), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,8 @@
 #include "QENResourceError.h"
 #include "ZRMTkCompatCtx.h"
 
-namespace {
+namespace
+{
 
 int RaiseAt(int& line)
 {
@@ -19,7 +20,7 @@ int RaiseAt(int& line)
   QEN_THROW(e);
 }
 
-}  // namespace
+} // namespace
 
 TEST(QENErrorTest, CarriesCatalogKeyParametersResultAndMessage)
 {
@@ -55,7 +56,7 @@ TEST(QENErrorTest, SubclassConstructorsAndKinds)
   const QENResourceError copy(texts);
   EXPECT_EQ(copy.GetIdentifier(), 5u);
   EXPECT_STREQ(copy.GetFile(), "a.cpp");
-  EXPECT_EQ(copy.GetRefCount(), 1u);  // a copy is a new object
+  EXPECT_EQ(copy.GetRefCount(), 1u); // a copy is a new object
   QENResourceError moved(std::move(texts));
   EXPECT_EQ(moved.GetLine(), 3);
 
@@ -80,7 +81,7 @@ TEST(QENErrorTest, RaisingThroughABasePointerKeepsTheType)
 
   QENError* heap = new QENResourceError(9u);
   try {
-    QEN_THROW_PTR(heap);  // releases heap (ASan would see a leak or a double free)
+    QEN_THROW_PTR(heap); // releases heap (ASan would see a leak or a double free)
   } catch (const QENResourceError& e) {
     EXPECT_EQ(e.GetIdentifier(), 9u);
     EXPECT_GT(e.GetLine(), 0);
@@ -105,8 +106,14 @@ TEST(QENErrorTest, GuardGivesEveryEscapingErrorAFileAndLine)
   };
   static const Case cases[] = {
       {"platform error without line", [] { throw QENResourceError(1u); }, "", false},
-      {"platform error with line", [] { QENInputError e(2u); QEN_THROW(e); }, "", true},
-      {"std exception", [] { throw std::runtime_error("disk on fire"); }, "ZRMTkCompatCtx.Error.Unexpected", false},
+      {"platform error with line",
+       [] {
+         QENInputError e(2u);
+         QEN_THROW(e);
+       },
+       "", true},
+      {"std exception", [] { throw std::runtime_error("disk on fire"); },
+       "ZRMTkCompatCtx.Error.Unexpected", false},
       {"foreign object", [] { throw 42; }, "ZRMTkCompatCtx.Error.Unexpected", false},
   };
   for (const Case& c : cases) {
@@ -118,9 +125,12 @@ TEST(QENErrorTest, GuardGivesEveryEscapingErrorAFileAndLine)
       ADD_FAILURE() << "nothing escaped";
     } catch (const QENError& e) {
       EXPECT_STREQ(e.GetMsgKey(), c.key);
-      EXPECT_NE(std::string(e.GetFile()).find("QENErrorTest.cpp"), std::string::npos) << e.GetFile();
-      if (c.keepsOwnLine) EXPECT_NE(e.GetLine(), guardLine);
-      else EXPECT_EQ(e.GetLine(), guardLine);
+      EXPECT_NE(std::string(e.GetFile()).find("QENErrorTest.cpp"), std::string::npos)
+          << e.GetFile();
+      if (c.keepsOwnLine)
+        EXPECT_NE(e.GetLine(), guardLine);
+      else
+        EXPECT_EQ(e.GetLine(), guardLine);
     }
   }
   // The platform error keeps its type through the guard; a foreign one reads well.
@@ -135,7 +145,11 @@ TEST(QENErrorTest, GuardGivesEveryEscapingErrorAFileAndLine)
   EXPECT_EQ(QEN_GUARD([] { return 5; }), 5);
   // Commas in the step (the capture list, a declaration) are fine: the guard takes it whole.
   int a = 2, b = 3;
-  EXPECT_EQ(QEN_GUARD([a, b] { int sum = a, unused = 0; return sum + b + unused; }), 5);
+  EXPECT_EQ(QEN_GUARD([a, b] {
+              int sum = a, unused = 0;
+              return sum + b + unused;
+            }),
+            5);
   const ZRMTkCompatCtx ctx("here.cpp", 12);
   EXPECT_STREQ(ctx.GetFile(), "here.cpp");
   EXPECT_EQ(ctx.GetLine(), 12);

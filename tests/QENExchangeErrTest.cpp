@@ -28,7 +28,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 // ---- helpers -------------------------------------------------------------------------------------
 
@@ -44,15 +45,19 @@ public:
   ScopedVariable(const char* name, const char* value) : _name(name)
   {
     if (const char* old = std::getenv(name)) _old = old;
-    if (value) QENDXEnvironmentVariable::SetValue(QENDXUnicodeString(name), value);
-    else QENDXEnvironmentVariable::UnsetValue(QENDXUnicodeString(name));
+    if (value)
+      QENDXEnvironmentVariable::SetValue(QENDXUnicodeString(name), value);
+    else
+      QENDXEnvironmentVariable::UnsetValue(QENDXUnicodeString(name));
   }
   ScopedVariable(const ScopedVariable&) = delete;
   ScopedVariable& operator=(const ScopedVariable&) = delete;
   ~ScopedVariable()
   {
-    if (_old) ::setenv(_name.c_str(), _old->c_str(), 1);
-    else ::unsetenv(_name.c_str());
+    if (_old)
+      ::setenv(_name.c_str(), _old->c_str(), 1);
+    else
+      ::unsetenv(_name.c_str());
     QENDXEnvironmentVariable::ForgetAbout(QENDXUnicodeString(_name.c_str()));
   }
 
@@ -78,8 +83,10 @@ public:
   ScopedCatalogPath& operator=(const ScopedCatalogPath&) = delete;
   ~ScopedCatalogPath()
   {
-    if (_old) ::setenv("QENMsgCatalogPath", _old->c_str(), 1);
-    else ::unsetenv("QENMsgCatalogPath");
+    if (_old)
+      ::setenv("QENMsgCatalogPath", _old->c_str(), 1);
+    else
+      ::unsetenv("QENMsgCatalogPath");
     QENMsgCatalog::ResetCacheForTest();
   }
 
@@ -89,8 +96,8 @@ private:
 
 std::string BuildLine()
 {
-  return std::string(VRMSysGetPackagingVersionLongName()) + " B_" + VRMSysGetBuildLevelName() + "_" +
-         VRMSysGetBuildIdString();
+  return std::string(VRMSysGetPackagingVersionLongName()) + " B_" + VRMSysGetBuildLevelName() +
+         "_" + VRMSysGetBuildIdString();
 }
 
 // The file with the temporary directory and the build line masked.
@@ -114,7 +121,8 @@ bool HasCatalogTraceLines(const std::string& trace, const std::string& catalog)
 {
   const std::vector<std::string> lines = Lines(trace);
   for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-    if (lines[i] == "<E> Probleme dans le catalogue " + catalog && lines[i + 1].rfind("<E> Erreur precise : ", 0) == 0)
+    if (lines[i] == "<E> Probleme dans le catalogue " + catalog &&
+        lines[i + 1].rfind("<E> Erreur precise : ", 0) == 0)
       return true;
   return false;
 }
@@ -137,23 +145,42 @@ TEST_F(QENExchangeErrTest, LevelAndFlushComeFromQENDXErrLevel)
 {
   struct Case
   {
-    const char* value;  // null: unset
+    const char* value; // null: unset
     int level;
     bool flush;
   };
   const Case cases[] = {
-      {nullptr, 0, false}, {"", 0, false},     {"0", 0, false},   {"1", 1, false},  {"2", 2, false},
-      {"3", 3, false},     {"4", 4, false},    {"5", 0, false},   {"9", 0, false},  {"x", 0, false},
-      {"12", 1, false},    {"3F", 3, true},    {"3f", 3, true},   {"4F", 4, true},  {"5F", 0, true},
-      {"F", 0, false},     {"FF", 0, true},    {"2x", 2, false},  {"33F", 0, false}, {"4 ", 4, false},
-      {" 4", 0, false},    {"-1", 0, false},   {"10", 1, false},  {"\xC3\xA9", 0, false},
-      {"3\xFF", 0, false},  // the undecodable byte becomes U+FFFD: four bytes, so level 0
+      {nullptr, 0, false},
+      {"", 0, false},
+      {"0", 0, false},
+      {"1", 1, false},
+      {"2", 2, false},
+      {"3", 3, false},
+      {"4", 4, false},
+      {"5", 0, false},
+      {"9", 0, false},
+      {"x", 0, false},
+      {"12", 1, false},
+      {"3F", 3, true},
+      {"3f", 3, true},
+      {"4F", 4, true},
+      {"5F", 0, true},
+      {"F", 0, false},
+      {"FF", 0, true},
+      {"2x", 2, false},
+      {"33F", 0, false},
+      {"4 ", 4, false},
+      {" 4", 0, false},
+      {"-1", 0, false},
+      {"10", 1, false},
+      {"\xC3\xA9", 0, false},
+      {"3\xFF", 0, false}, // the undecodable byte becomes U+FFFD: four bytes, so level 0
       {"0123456789012345678901234567890123456789", 0, false},
   };
   int index = 0;
-  for (const Case& c : cases)
-  {
-    SCOPED_TRACE(c.value ? std::string("QENDXErrLevel=\"") + c.value + "\"" : std::string("QENDXErrLevel unset"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? std::string("QENDXErrLevel=\"") + c.value + "\""
+                         : std::string("QENDXErrLevel unset"));
     ScopedVariable level("QENDXErrLevel", c.value);
     QENExchangeErr err;
     EXPECT_EQ(err.GetCurLevel(), c.level);
@@ -164,7 +191,8 @@ TEST_F(QENExchangeErrTest, LevelAndFlushComeFromQENDXErrLevel)
     ASSERT_TRUE(err.IsOpen());
     EXPECT_EQ(err.PutUnicodeMessage(QENUnicodeString("line before close"), 0, 1), S_OK);
     const std::string whileOpen = ReadFile(base + ".err");
-    EXPECT_EQ(whileOpen.find("\n   <W> line before close") != std::string::npos, c.flush) << whileOpen;
+    EXPECT_EQ(whileOpen.find("\n   <W> line before close") != std::string::npos, c.flush)
+        << whileOpen;
     err.CloseErr();
     EXPECT_NE(ReadFile(base + ".err").find("\n   <W> line before close"), std::string::npos);
   }
@@ -175,14 +203,15 @@ TEST_F(QENExchangeErrTest, LevelAndFlushComeFromQENDXErrLevel)
 TEST_F(QENExchangeErrTest, Level0HeaderWithInputAndOutputMatchesGolden)
 {
   QENExchangeErr err;
-  err.InitErr(QENUnicodeString((_dir / "model").c_str()), QENUnicodeString("/data/mod\xC3\xA8le.stp"),
-              QENUnicodeString("/out/model.igs"));
+  err.InitErr(QENUnicodeString((_dir / "model").c_str()),
+              QENUnicodeString("/data/mod\xC3\xA8le.stp"), QENUnicodeString("/out/model.igs"));
   ASSERT_TRUE(err.IsOpen());
   EXPECT_EQ(err.GetPath().View(), _dir / "model.err");
   const QENUnicodeString info("Translator STEP to part, run of 22 December");
   err.PutGlobalInfoErr(&info);
   err.CloseErr();
-  EXPECT_TRUE(qentest::MatchesGolden("err/level0_input_output.err", Masked(ReadFile(_dir / "model.err"), _dir)));
+  EXPECT_TRUE(qentest::MatchesGolden("err/level0_input_output.err",
+                                     Masked(ReadFile(_dir / "model.err"), _dir)));
 }
 
 TEST_F(QENExchangeErrTest, Level2HeaderHasTheBuildLineAndMatchesGolden)
@@ -205,7 +234,7 @@ TEST_F(QENExchangeErrTest, HeaderLinesFollowInputAndOutput)
   {
     const char* input;
     const char* output;
-    const char* lines;  // what follows the path line and its blank line
+    const char* lines; // what follows the path line and its blank line
   };
   const Case cases[] = {
       {"/in/a.stp", "/out/a.igs", "Input file:  /in/a.stp\nOutput file: /out/a.igs\n"},
@@ -215,12 +244,12 @@ TEST_F(QENExchangeErrTest, HeaderLinesFollowInputAndOutput)
       {"", "", ""},
   };
   int index = 0;
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.input) + " -> " + c.output);
     const std::string base = _dir / ("header" + std::to_string(index++));
     QENExchangeErr err;
-    err.InitErr(QENUnicodeString(base.c_str()), QENUnicodeString(c.input), QENUnicodeString(c.output));
+    err.InitErr(QENUnicodeString(base.c_str()), QENUnicodeString(c.input),
+                QENUnicodeString(c.output));
     err.CloseErr();
     EXPECT_EQ(ReadFile(base + ".err"), base + ".err\n\n" + c.lines);
   }
@@ -246,10 +275,12 @@ TEST_F(QENExchangeErrTest, SecondInitErrNeitherReopensNorTruncates)
   err.InitErr(QENUnicodeString(base.c_str()), QENUnicodeString("/in.stp"), QENUnicodeString());
   ASSERT_EQ(err.PutUnicodeMessage(QENUnicodeString("first run line"), 0, 2), S_OK);
   err.InitErr(QENUnicodeString(base.c_str()), QENUnicodeString("/other.stp"), QENUnicodeString());
-  err.InitErr(QENUnicodeString((_dir / "elsewhere").c_str()), QENUnicodeString(), QENUnicodeString());
+  err.InitErr(QENUnicodeString((_dir / "elsewhere").c_str()), QENUnicodeString(),
+              QENUnicodeString());
   EXPECT_EQ(err.GetPath().View(), base + ".err");
   err.CloseErr();
-  EXPECT_EQ(ReadFile(base + ".err"), base + ".err\n\nInput file:  /in.stp\n\n   <I> first run line");
+  EXPECT_EQ(ReadFile(base + ".err"),
+            base + ".err\n\nInput file:  /in.stp\n\n   <I> first run line");
   EXPECT_FALSE(fs::exists(_dir / "elsewhere.err"));
 }
 
@@ -260,7 +291,8 @@ TEST_F(QENExchangeErrTest, RunWithElementLinesFreeTextsDeviationAndEnvironmentDu
   // A catalog of element lines, searched before the shipped catalogs.
   TempDir catalogs;
   WriteFile(catalogs / "QENErrLogTest.msg",
-            "QENErrLogTest.Warning.Trim = \"{1} {2} {3} <W> Face could not be trimmed; tolerance used: {4}\"\n"
+            "QENErrLogTest.Warning.Trim = \"{1} {2} {3} <W> Face could not be trimmed; tolerance "
+            "used: {4}\"\n"
             "QENErrLogTest.Info.Pars = \"<I> Body {1} holds {2} faces\"\n"
             "QENErrLogTest.Info.Plain = \"<I> Healing finished\"\n");
   ScopedCatalogPath path(catalogs.Path(), false);
@@ -270,9 +302,11 @@ TEST_F(QENExchangeErrTest, RunWithElementLinesFreeTextsDeviationAndEnvironmentDu
   ScopedVariable level("QENDXErrLevel", "3");
   ScopedVariable dump("QENDXEnvVarDump", "1");
   ScopedVariable accented("KORVANE_ERRLOG_MATERIAL", "Acier tremp\xC3\xA9 \xE2\x80\x94 grade 2");
-  ScopedVariable longName("KORVANE_ERRLOG_A_VARIABLE_NAME_LONGER_THAN_FIFTY_CHARACTERS_IS_CUT", "cut");
+  ScopedVariable longName("KORVANE_ERRLOG_A_VARIABLE_NAME_LONGER_THAN_FIFTY_CHARACTERS_IS_CUT",
+                          "cut");
   ScopedVariable unset("KORVANE_ERRLOG_NEVER_SET", nullptr);
-  EXPECT_FALSE(QENDXEnvironmentVariable::HasBeenSet(QENDXUnicodeString("KORVANE_ERRLOG_NEVER_SET")));
+  EXPECT_FALSE(
+      QENDXEnvironmentVariable::HasBeenSet(QENDXUnicodeString("KORVANE_ERRLOG_NEVER_SET")));
 
   QENExchangeErr err;
   ASSERT_EQ(err.GetCurLevel(), 3);
@@ -283,7 +317,9 @@ TEST_F(QENExchangeErrTest, RunWithElementLinesFreeTextsDeviationAndEnvironmentDu
   // Element lines: each id form and each level tag; null pointers everywhere.
   const QENUnicodeString face("Face.12");
   const QENUnicodeString empty;
-  const QENUnicodeString accentedName("Surface d\xC3\xA9" "form\xC3\xA9" "e");
+  const QENUnicodeString accentedName("Surface d\xC3\xA9"
+                                      "form\xC3\xA9"
+                                      "e");
   const QENUnicodeString tolerance("0.001");
   const int id12 = 12;
   const int parent7 = 7;
@@ -309,7 +345,8 @@ TEST_F(QENExchangeErrTest, RunWithElementLinesFreeTextsDeviationAndEnvironmentDu
   EXPECT_EQ(err.PutUnicodeMessage(QENUnicodeString("Curve approximated"), 1, 1), S_OK);
   EXPECT_EQ(err.PutUnicodeMessage(QENUnicodeString("12 faces sewn"), 2, 2), S_OK);
   EXPECT_EQ(err.PutUnicodeMessage(QENUnicodeString("Sewing took 40 ms"), 3, 7), S_OK);
-  EXPECT_EQ(err.PutUnicodeMessage(QENUnicodeString("filtered: level 4 above level 3"), 4, 0), E_FAIL);
+  EXPECT_EQ(err.PutUnicodeMessage(QENUnicodeString("filtered: level 4 above level 3"), 4, 0),
+            E_FAIL);
   EXPECT_EQ(err.PutUnicodeMessage(QENUnicodeString("Vertex tolerance raised"), 3, 0), S_OK);
   EXPECT_EQ(err.PutUnicodeMessage(QENUnicodeString("Cache hits: 97%")), S_OK);
   err.TestMsgErr("filtered: debug text above level 3");
@@ -334,7 +371,8 @@ TEST_F(QENExchangeErrTest, DebugLevelTagsEveryLevel4LineAsDebug)
   EXPECT_EQ(err.PutUnicodeMessage(QENUnicodeString("too high"), 5, 0), E_FAIL);
   err.CloseErr();
   const std::string base = _dir / "debug.err";
-  EXPECT_EQ(ReadFile(base), base + "\n\n" + BuildLine() + "\n\n\n   <D> e\n   <D> w\n   <D> i\n   <E> e3");
+  EXPECT_EQ(ReadFile(base),
+            base + "\n\n" + BuildLine() + "\n\n\n   <D> e\n   <D> w\n   <D> i\n   <E> e3");
 }
 
 // ---- TestMsgErr ------------------------------------------------------------------------------------
@@ -345,11 +383,11 @@ TEST_F(QENExchangeErrTest, TestMsgErrWritesAtLevel4AndCutsLongTextsOnACharacter)
   struct Case
   {
     std::string text;
-    std::string line;  // the expected line
+    std::string line; // the expected line
   };
   std::string accents;
-  for (int i = 0; i < 1500; ++i) accents += "\xC3\xA9";  // 3000 bytes of two-byte characters
-  const std::string fits(2030, 'a');  // 2,048 bytes minus the head, the tail and the zero
+  for (int i = 0; i < 1500; ++i) accents += "\xC3\xA9"; // 3000 bytes of two-byte characters
+  const std::string fits(2030, 'a'); // 2,048 bytes minus the head, the tail and the zero
   const Case cases[] = {
       {"hello", "\n ? <D> hello (Debug) "},
       {"", "\n ? <D>  (Debug) "},
@@ -362,8 +400,7 @@ TEST_F(QENExchangeErrTest, TestMsgErrWritesAtLevel4AndCutsLongTextsOnACharacter)
       {"100% %s %n", "\n ? <D> 100% %s %n (Debug) "},
   };
   int index = 0;
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     SCOPED_TRACE("case " + std::to_string(index));
     const std::string base = _dir / ("t" + std::to_string(index++));
     const std::string header = base + ".err\n\n" + BuildLine() + "\n\n";
@@ -409,12 +446,14 @@ TEST_F(QENExchangeErrTest, CloseWritesTheDeviationOnlyWhenOneWasReported)
       {{-1.0}, ""},
       {{-5.0}, ""},
       {{0.0}, "\n### ###   <I> Maximum fitting deviation of the imported B-spline surfaces: 0 mm"},
-      {{1e-7, 3.5e-9}, "\n### ###   <I> Maximum fitting deviation of the imported B-spline surfaces: 1e-07 mm"},
-      {{2.0, 123456789.0}, "\n### ###   <I> Maximum fitting deviation of the imported B-spline surfaces: 1.23457e+08 mm"},
+      {{1e-7, 3.5e-9},
+       "\n### ###   <I> Maximum fitting deviation of the imported B-spline surfaces: 1e-07 mm"},
+      {{2.0, 123456789.0},
+       "\n### ###   <I> Maximum fitting deviation of the imported B-spline surfaces: 1.23457e+08 "
+       "mm"},
   };
   int index = 0;
-  for (const Case& c : cases)
-  {
+  for (const Case& c : cases) {
     SCOPED_TRACE("case " + std::to_string(index));
     const std::string base = _dir / ("dev" + std::to_string(index++));
     QENExchangeErr err;
@@ -457,27 +496,28 @@ TEST_F(QENExchangeErrTest, UnopenableDirectoriesLeaveTheLogClosedAndRefusingWrit
 {
   WriteFile(_dir / "plain-file", "not a directory");
   std::vector<std::string> bases = {_dir / "missing/sub/model", _dir / "plain-file/model"};
-  if (::geteuid() != 0)  // permission bits do not stop the superuser
+  if (::geteuid() != 0) // permission bits do not stop the superuser
   {
     fs::create_directory(_dir / "read-only");
     fs::permissions(_dir / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
     bases.push_back(_dir / "read-only/model");
   }
-  for (const std::string& base : bases)
-  {
+  for (const std::string& base : bases) {
     SCOPED_TRACE(base);
     QENExchangeErr err;
-    err.InitErr(QENUnicodeString(base.c_str()), QENUnicodeString("/in.stp"), QENUnicodeString("/out.igs"));
+    err.InitErr(QENUnicodeString(base.c_str()), QENUnicodeString("/in.stp"),
+                QENUnicodeString("/out.igs"));
     EXPECT_FALSE(err.IsOpen());
     EXPECT_EQ(err.GetPath().View(), base + ".err");
 
     const QENUnicodeString text("refused");
     err.PutMsg("QENExchangeErr.Head.Legende", "Report");
-    EXPECT_EQ(err.GetFlag(), 0);  // PutMsg marks only an open log
+    EXPECT_EQ(err.GetFlag(), 0); // PutMsg marks only an open log
     err.PutMsgPars(&text, "QENExchangeErr.Head.Legende", "Report");
     EXPECT_EQ(err.GetFlag(), 1);
     err.InitFlag();
-    EXPECT_EQ(err.PutMsgErr(nullptr, nullptr, "QENPartImportedBSplineSurface.Info.MaxFittingDeviation",
+    EXPECT_EQ(err.PutMsgErr(nullptr, nullptr,
+                            "QENPartImportedBSplineSurface.Info.MaxFittingDeviation",
                             "QENImportIntoKeldor", 0, &text, nullptr),
               S_OK);
     EXPECT_EQ(err.GetFlag(), 1);
@@ -519,16 +559,17 @@ TEST_F(QENExchangeErrTest, TextsAreWrittenAsValidUtf8)
   const std::string text = ReadFile(base + ".err");
   EXPECT_EQ(VRMSysUCAlgorithm::IsUTF8(text.data(), text.size()), 0);
   EXPECT_NE(text.find("Input file:  /in/\xEF\xBF\xBD.stp\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\n   <E> caf\xEF\xBF\xBD \xC3\xA9t\xC3\xA9 \xF0\x9F\x94\xA9 \xEF\xBF\xBD"), std::string::npos)
+  EXPECT_NE(text.find("\n   <E> caf\xEF\xBF\xBD \xC3\xA9t\xC3\xA9 \xF0\x9F\x94\xA9 \xEF\xBF\xBD"),
+            std::string::npos)
       << text;
 }
 
 TEST_F(QENExchangeErrTest, GlobalInfoNamesEachLevel)
 {
-  const char* const expected[] = {"Log level: 0 (Client)", "Log level: 1 (Maintenance)", "Log level: 2 (Develop)",
-                                  "Log level: 3 (Stat)", "Log level: 4 (Debug)"};
-  for (int level = 0; level <= 4; ++level)
-  {
+  const char* const expected[] = {"Log level: 0 (Client)", "Log level: 1 (Maintenance)",
+                                  "Log level: 2 (Develop)", "Log level: 3 (Stat)",
+                                  "Log level: 4 (Debug)"};
+  for (int level = 0; level <= 4; ++level) {
     SCOPED_TRACE(level);
     const std::string value = std::to_string(level);
     ScopedVariable variable("QENDXErrLevel", value.c_str());
@@ -562,10 +603,12 @@ TEST_F(QENExchangeErrTest, CopiesWriteToTheSameFile)
   assigned = err;
   EXPECT_EQ(assigned.PutUnicodeMessage(QENUnicodeString("from the assigned one"), 0, 1), S_OK);
   EXPECT_EQ(err.PutUnicodeMessage(QENUnicodeString("from the original")), S_OK);
-  err.CloseErr();  // the copies' descriptor is now closed as well
-  EXPECT_EQ(ReadFile(base + ".err"),
-            base + ".err\n\n\n   <E> from the copy\n   <W> from the assigned one\n   <D> from the original"
-                   "\n### ###   <I> Maximum fitting deviation of the imported B-spline surfaces: 0.5 mm");
+  err.CloseErr(); // the copies' descriptor is now closed as well
+  EXPECT_EQ(
+      ReadFile(base + ".err"),
+      base +
+          ".err\n\n\n   <E> from the copy\n   <W> from the assigned one\n   <D> from the original"
+          "\n### ###   <I> Maximum fitting deviation of the imported B-spline surfaces: 0.5 mm");
 }
 
 // A log released without CloseErr writes no closing line and does not keep its file open: the file
@@ -587,7 +630,7 @@ TEST_F(QENExchangeErrTest, ReleasedWithoutCloseClosesTheFileWithItsLastCopy)
   EXPECT_EQ(openDescriptors(), before + 1);
 
   DeleteInstanceExchangeErr();
-  EXPECT_EQ(openDescriptors(), before + 1);  // the copy still writes to it
+  EXPECT_EQ(openDescriptors(), before + 1); // the copy still writes to it
   EXPECT_EQ(copy->PutUnicodeMessage(QENUnicodeString("after the release")), S_OK);
   copy.reset();
   EXPECT_EQ(openDescriptors(), before);
@@ -623,8 +666,9 @@ TEST_F(QENExchangeErrTest, ProcessWideLogIsCreatedReplacedAndReleased)
   EXPECT_TRUE(mine->IsOpen());
   mine->CloseErr();
   mine->Release();
-  EXPECT_NE(ReadFile(base + ".err").find("deviation of the imported B-spline surfaces: 3 mm"), std::string::npos);
-  DeleteInstanceExchangeErr();  // nothing to release: harmless
+  EXPECT_NE(ReadFile(base + ".err").find("deviation of the imported B-spline surfaces: 3 mm"),
+            std::string::npos);
+  DeleteInstanceExchangeErr(); // nothing to release: harmless
   EXPECT_EQ(GetExchangeErr(), nullptr);
 }
 
@@ -643,21 +687,22 @@ TEST_F(QENExchangeErrTest, IsRegisteredButNotMadeByTheFactory)
 TEST_F(QENExchangeErrTest, CatalogFunctionsFillParametersByPosition)
 {
   TempDir catalogs;
-  WriteFile(catalogs / "QENErrLogTest.msg",
-            "K.Plain = \"no {1} parameters {2}\"\n"
-            "K.Three = \"{3}-{1}-{2}\"\n"
-            "K.Four = \"[{1}|{2}|{3}|{4}]\"\n");
+  WriteFile(catalogs / "QENErrLogTest.msg", "K.Plain = \"no {1} parameters {2}\"\n"
+                                            "K.Three = \"{3}-{1}-{2}\"\n"
+                                            "K.Four = \"[{1}|{2}|{3}|{4}]\"\n");
   ScopedCatalogPath path(catalogs.Path(), false);
 
   EXPECT_EQ(MyMsgCatalog("K.Plain", "QENErrLogTest").View(), "no {1} parameters {2}");
-  const QENUnicodeString three[3] = {QENUnicodeString("a"), QENUnicodeString("b"), QENUnicodeString("c")};
+  const QENUnicodeString three[3] = {QENUnicodeString("a"), QENUnicodeString("b"),
+                                     QENUnicodeString("c")};
   EXPECT_EQ(MyMsgParsCatalog(three, "K.Three", "QENErrLogTest").View(), "c-a-b");
   EXPECT_EQ(MyMsgParsCatalog(nullptr, "K.Three", "QENErrLogTest").View(), "{3}-{1}-{2}");
   EXPECT_EQ(MyMsgPardCatalog("7/#12", QENUnicodeString("Face"), "K.Four", "QENErrLogTest", "(S)",
                              QENUnicodeString("0.1"))
                 .View(),
             "[7/#12|Face|(S)|0.1]");
-  EXPECT_EQ(MyMsgPardCatalog(nullptr, QENUnicodeString(), "K.Four", "QENErrLogTest", nullptr, QENUnicodeString())
+  EXPECT_EQ(MyMsgPardCatalog(nullptr, QENUnicodeString(), "K.Four", "QENErrLogTest", nullptr,
+                             QENUnicodeString())
                 .View(),
             "[|||]");
   EXPECT_TRUE(MyMsgCatalog("K.Missing", "QENErrLogTest").IsEmpty());
@@ -674,7 +719,8 @@ TEST_F(QENExchangeErrTest, MissingCatalogPutsTwoTraceLinesOnStandardErrorAndNoth
   const QENUnicodeString pars = MyMsgParsCatalog(&text, "Any.Key", "KorvaneNoSuchCatalog");
   err.PutMsg("Any.Key", "KorvaneNoSuchCatalog");
   const QENUnicodeString name("Face");
-  const HRESULT result = err.PutMsgErr(&name, nullptr, "Any.Key", "KorvaneNoSuchCatalog", 1, &name, nullptr);
+  const HRESULT result =
+      err.PutMsgErr(&name, nullptr, "Any.Key", "KorvaneNoSuchCatalog", 1, &name, nullptr);
   const std::string trace = ::testing::internal::GetCapturedStderr();
 
   EXPECT_TRUE(text.IsEmpty());
@@ -682,11 +728,11 @@ TEST_F(QENExchangeErrTest, MissingCatalogPutsTwoTraceLinesOnStandardErrorAndNoth
   EXPECT_EQ(result, S_OK);
   const std::vector<std::string> lines = Lines(trace);
   ASSERT_EQ(lines.size(), 8u) << trace;
-  for (std::size_t i = 0; i < lines.size(); i += 2)
-  {
+  for (std::size_t i = 0; i < lines.size(); i += 2) {
     EXPECT_EQ(lines[i], "<E> Probleme dans le catalogue KorvaneNoSuchCatalog");
     EXPECT_EQ(lines[i + 1].rfind("<E> Erreur precise : ", 0), 0u) << lines[i + 1];
-    EXPECT_GT(lines[i + 1].size(), std::string("<E> Erreur precise : ").size()) << "the reason is given";
+    EXPECT_GT(lines[i + 1].size(), std::string("<E> Erreur precise : ").size())
+        << "the reason is given";
   }
   err.CloseErr();
   EXPECT_EQ(ReadFile(base + ".err"), base + ".err\n\n");
@@ -708,7 +754,8 @@ TEST_F(QENExchangeErrTest, MissingOrBrokenReportCatalogLeavesOnlyWhatTheCatalogG
     QENExchangeErr err;
     const std::string base = _dir / "no-report";
     ::testing::internal::CaptureStderr();
-    err.InitErr(QENUnicodeString(base.c_str()), QENUnicodeString("/in.stp"), QENUnicodeString("/out.igs"));
+    err.InitErr(QENUnicodeString(base.c_str()), QENUnicodeString("/in.stp"),
+                QENUnicodeString("/out.igs"));
     err.PutGlobalInfoErr(nullptr);
     err.CloseErr();
     const std::string trace = ::testing::internal::GetCapturedStderr();
@@ -719,17 +766,17 @@ TEST_F(QENExchangeErrTest, MissingOrBrokenReportCatalogLeavesOnlyWhatTheCatalogG
   // Broken: the malformed lines are skipped, the good ones still serve.
   {
     TempDir broken;
-    WriteFile(broken / "Report.msg",
-              "QENReport.Msg.Input = \"Input file:  \n"
-              "this line is not an entry\n"
-              "QENReport.Msg.Output = \"Output file: \"\n"
-              "QENExchangeErr.Head.Legende = \"{\n"
-              "\xFF\xFE = \"\xFF\"\n");
+    WriteFile(broken / "Report.msg", "QENReport.Msg.Input = \"Input file:  \n"
+                                     "this line is not an entry\n"
+                                     "QENReport.Msg.Output = \"Output file: \"\n"
+                                     "QENExchangeErr.Head.Legende = \"{\n"
+                                     "\xFF\xFE = \"\xFF\"\n");
     ScopedCatalogPath path(broken.Path(), true);
     QENExchangeErr err;
     const std::string base = _dir / "broken-report";
     ::testing::internal::CaptureStderr();
-    err.InitErr(QENUnicodeString(base.c_str()), QENUnicodeString("/in.stp"), QENUnicodeString("/out.igs"));
+    err.InitErr(QENUnicodeString(base.c_str()), QENUnicodeString("/in.stp"),
+                QENUnicodeString("/out.igs"));
     err.PutGlobalInfoErr(nullptr);
     err.CloseErr();
     ::testing::internal::GetCapturedStderr();
@@ -764,10 +811,10 @@ TEST_F(QENExchangeErrTest, MotorTraceIsMadeOnFirstUseAndReplacedOrDeletedOnReque
   EXPECT_EQ(GetMotorTrace(), &mine);
   SetMotorTrace(fresh);
   DeleteMotorTrace();
-  DeleteMotorTrace();  // nothing left: harmless
+  DeleteMotorTrace(); // nothing left: harmless
   SetMotorTrace(nullptr);
   EXPECT_NE(GetMotorTrace(), nullptr);
   DeleteMotorTrace();
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,8 @@ TEST(QENExchangeFrameworkTest, ProductStructureThroughTheInterfaces)
 
   QENIExchangeInputDocument_var input(doc);
   QENBaseUnknown_var rep;
-  ASSERT_EQ(input->GetRepresentation(QENUnicodeString("ProductStructureRepresentation"), rep), S_OK);
+  ASSERT_EQ(input->GetRepresentation(QENUnicodeString("ProductStructureRepresentation"), rep),
+            S_OK);
   QENIExchangeProductRepresentation_var structure = rep;
   ASSERT_TRUE(structure);
   QENListValQENIExchangeProduct_var roots;
@@ -35,10 +36,10 @@ TEST(QENExchangeFrameworkTest, ProductStructureThroughTheInterfaces)
   QENIExchangeProduct_var ref1, ref2;
   ASSERT_EQ(instances[1]->GetReferenceProduct(ref1), S_OK);
   ASSERT_EQ(instances[2]->GetReferenceProduct(ref2), S_OK);
-  EXPECT_TRUE(ref1 == ref2);  // one product placed twice
+  EXPECT_TRUE(ref1 == ref2); // one product placed twice
   EXPECT_EQ(instances.Locate(instances[2]), 2);
 
-  QENIExchangeProductLifeCycle_var life = ref1;  // the product also serves its life cycle
+  QENIExchangeProductLifeCycle_var life = ref1; // the product also serves its life cycle
   ASSERT_TRUE(life);
   QENListValQENUnicodeString values, kinds, third;
   EXPECT_EQ(life->GetIdentifiers(values, kinds, third), S_OK);
@@ -61,21 +62,27 @@ TEST(QENExchangeFrameworkTest, ReporterComponentRecordsCalls)
     EXPECT_EQ(scope.InstantiationCount(), 1);
   }
   void* out = nullptr;
-  EXPECT_EQ(QENInstantiateComponent("QENExchangeReporter", QENIExchangeReporter::InterfaceId(), &out), QEN_E_NOCOMPONENT);
+  EXPECT_EQ(
+      QENInstantiateComponent("QENExchangeReporter", QENIExchangeReporter::InterfaceId(), &out),
+      QEN_E_NOCOMPONENT);
 
   QENUnicodeString id;
-  EXPECT_EQ(reporter->CreateInfo(id, QENErrorType_Error, QENUnicodeString("PathERR_1001"), QENUnicodeString("ctx"), 0), S_OK);
+  EXPECT_EQ(reporter->CreateInfo(id, QENErrorType_Error, QENUnicodeString("PathERR_1001"),
+                                 QENUnicodeString("ctx"), 0),
+            S_OK);
   ASSERT_EQ(fake->Infos().size(), 1u);
   EXPECT_EQ(fake->Infos()[0].key, "PathERR_1001");
   EXPECT_EQ(fake->Infos()[0].type, QENErrorType_Error);
-  QENError* e = reporter->CreateErrorInfo(id, QENErrorType_Warning, QENUnicodeString("K"), QENUnicodeString("t"), 1);
+  QENError* e = reporter->CreateErrorInfo(id, QENErrorType_Warning, QENUnicodeString("K"),
+                                          QENUnicodeString("t"), 1);
   ASSERT_NE(e, nullptr);
   e->Release();
   EXPECT_EQ(reporter->GetErrors(QENErrorType_Warning).size(), 1u);
   EXPECT_TRUE(reporter->GetErrors(QENErrorType_Information).empty());
 }
 
-namespace {
+namespace
+{
 
 class TableMapping : public QENDXApplicativeDataMapping
 {
@@ -101,7 +108,7 @@ private:
   QENRawCollint _stored;
 };
 
-}  // namespace
+} // namespace
 
 TEST(QENExchangeFrameworkTest, HostInstalledMappingIsFoundAndForgottenWhenDestroyed)
 {

@@ -7,7 +7,8 @@
 
 #include "QENExitCallback.h"
 
-namespace {
+namespace
+{
 
 std::string g_runs;
 void First() { g_runs += "first;"; }
@@ -23,7 +24,7 @@ void Throwing() { throw 1; }
 void PrintA() { std::fputs("unload-A\n", stderr); }
 void PrintB() { std::fputs("unload-B\n", stderr); }
 
-}  // namespace
+} // namespace
 
 TEST(QENExitCallbackTest, RunByOrderThenLastRegisteredFirst)
 {
@@ -36,7 +37,7 @@ TEST(QENExitCallbackTest, RunByOrderThenLastRegisteredFirst)
   EXPECT_EQ(exit_callback::do_register(nullptr, 3), -1);
   RunExitCallbacksForTest();
   EXPECT_EQ(g_runs, "first;registering;second;third;");
-  RunExitCallbacksForTest();  // forgotten once run
+  RunExitCallbacksForTest(); // forgotten once run
   EXPECT_EQ(g_runs, "first;registering;second;third;");
 }
 

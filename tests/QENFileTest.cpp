@@ -15,7 +15,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 class QENFileTest : public ::testing::Test
 {
@@ -52,12 +53,12 @@ TEST_F(QENFileTest, WritesAreBufferedUntilFlushOrClose)
   std::size_t n = 0;
   EXPECT_EQ(QENFWrite(fd, "ab\0c", 4, &n), S_OK);
   EXPECT_EQ(n, 4u);
-  EXPECT_EQ(qentest::ReadFile(p), "");  // still in the buffer
+  EXPECT_EQ(qentest::ReadFile(p), ""); // still in the buffer
   EXPECT_EQ(QENFFlush(fd), S_OK);
   EXPECT_EQ(qentest::ReadFile(p), std::string("first line\nab\0c", 15));
   std::uint64_t size = 0;
   EXPECT_EQ(QENFPuts(fd, "tail", nullptr), S_OK);
-  EXPECT_EQ(VRMSysFSize(fd, &size), S_OK);  // counts what was written so far
+  EXPECT_EQ(VRMSysFSize(fd, &size), S_OK); // counts what was written so far
   EXPECT_EQ(size, 19u);
   EXPECT_EQ(QENFClose(fd), S_OK);
   EXPECT_EQ(qentest::ReadFile(p), std::string("first line\nab\0ctail", 19));
@@ -67,7 +68,12 @@ TEST_F(QENFileTest, ModesTruncateAppendAndUpdate)
 {
   const std::string p = Path("modes.txt");
   qentest::WriteFile(p, "old content\n");
-  struct Case { const char* mode; const char* text; const char* after; };
+  struct Case
+  {
+    const char* mode;
+    const char* text;
+    const char* after;
+  };
   const Case cases[] = {
       {"a", "more\n", "old content\nmore\n"},
       {"ab", "x", "old content\nmore\nx"},
@@ -100,8 +106,8 @@ TEST_F(QENFileTest, UpdateStreamsSwitchBetweenReadingAndWriting)
   char buf[64];
   ASSERT_EQ(QENFGets(fd, buf, 64), S_OK);
   EXPECT_STREQ(buf, "line1\n");
-  EXPECT_EQ(QENFEof(fd), 1);            // looks ahead at "l"
-  EXPECT_EQ(QENFPuts(fd, "LINE", nullptr), S_OK);  // overwrites from the current position
+  EXPECT_EQ(QENFEof(fd), 1);                      // looks ahead at "l"
+  EXPECT_EQ(QENFPuts(fd, "LINE", nullptr), S_OK); // overwrites from the current position
   ASSERT_EQ(QENFGets(fd, buf, 64), S_OK);
   EXPECT_STREQ(buf, "2\n");
   EXPECT_EQ(QENFEof(fd), 0);
@@ -110,7 +116,7 @@ TEST_F(QENFileTest, UpdateStreamsSwitchBetweenReadingAndWriting)
 
   ASSERT_EQ(QENFOpen(p.c_str(), "w+", &fd), S_OK);
   EXPECT_EQ(QENFPuts(fd, "abc", nullptr), S_OK);
-  EXPECT_EQ(QENFEof(fd), 0);            // the position is at the end of what was written
+  EXPECT_EQ(QENFEof(fd), 0); // the position is at the end of what was written
   EXPECT_EQ(QENFPuts(fd, "def", nullptr), S_OK);
   EXPECT_EQ(QENFClose(fd), S_OK);
   EXPECT_EQ(qentest::ReadFile(p), "abcdef");
@@ -130,7 +136,7 @@ TEST_F(QENFileTest, ReadsLinesAndSeesTheEndBeforeAReadFails)
   }
   EXPECT_EQ(lines, (std::vector<std::string>{"alpha\n", "beta\n", "\n", "gamma"}));
   EXPECT_EQ(QENFEof(fd), 0);
-  EXPECT_LT(QENFGets(fd, buf, static_cast<int>(sizeof buf)), 0);  // nothing left
+  EXPECT_LT(QENFGets(fd, buf, static_cast<int>(sizeof buf)), 0); // nothing left
   EXPECT_STREQ(buf, "");
   EXPECT_EQ(QENFClose(fd), S_OK);
 
@@ -166,7 +172,7 @@ TEST_F(QENFileTest, LongLinesComeInPiecesOfTheBufferSize)
     ASSERT_LE(std::string(buf).size(), 1023u);
   }
   EXPECT_EQ(got, line + "\nend\n");
-  EXPECT_EQ(pieces, 4);  // 1023 + 1023 + 454 with its line feed, then "end\n"
+  EXPECT_EQ(pieces, 4); // 1023 + 1023 + 454 with its line feed, then "end\n"
   EXPECT_EQ(QENFGets(fd, buf, 0), E_INVALIDARG);
   EXPECT_EQ(QENFClose(fd), S_OK);
 }
@@ -232,10 +238,10 @@ TEST_F(QENFileTest, OpeningWhatCannotBeOpenedGivesNegativeStatus)
   EXPECT_LT(QENFOpen(Path("missing.txt").c_str(), "r", &fd), 0);
   EXPECT_EQ(fd, 0u);
   EXPECT_LT(QENFOpen(Path("no/such/dir/out.txt").c_str(), "w", &fd), 0);
-  EXPECT_LT(QENFOpen(_dir.string().c_str(), "w", &fd), 0);  // a directory
-  EXPECT_LT(QENFOpen("/proc/no-such-entry", "w", &fd), 0);  // a file system nobody creates files in
+  EXPECT_LT(QENFOpen(_dir.string().c_str(), "w", &fd), 0); // a directory
+  EXPECT_LT(QENFOpen("/proc/no-such-entry", "w", &fd), 0); // a file system nobody creates files in
   EXPECT_EQ(fd, 0u);
-  if (::geteuid() != 0) {  // root writes anywhere
+  if (::geteuid() != 0) { // root writes anywhere
     const std::string ro = Path("readonly");
     ASSERT_EQ(QENCreateDirectoryR(ro.c_str()), S_OK);
     ::chmod(ro.c_str(), 0500);
@@ -267,12 +273,12 @@ TEST_F(QENFileTest, DirectoriesDeletesRenamesAndAccess)
   const std::string deep = Path("a/b/c");
   EXPECT_EQ(QENCreateDirectoryR(deep.c_str()), S_OK);
   EXPECT_TRUE(fs::is_directory(deep));
-  EXPECT_EQ(QENCreateDirectoryR(deep.c_str()), S_OK);  // already there
+  EXPECT_EQ(QENCreateDirectoryR(deep.c_str()), S_OK); // already there
   EXPECT_EQ(QENCreateDirectoryR((deep + "/").c_str()), S_OK);
   EXPECT_LT(QENCreateDirectoryR(""), 0);
   EXPECT_LT(QENCreateDirectoryR(nullptr), 0);
   qentest::WriteFile(Path("file"), "x");
-  EXPECT_LT(QENCreateDirectoryR(Path("file").c_str()), 0);           // a file is in the way
+  EXPECT_LT(QENCreateDirectoryR(Path("file").c_str()), 0); // a file is in the way
   EXPECT_LT(QENCreateDirectoryR(Path("file/sub").c_str()), 0);
 
   EXPECT_EQ(_QENFileAccess(Path("file").c_str(), QEN_F_OK), 0);
@@ -289,7 +295,7 @@ TEST_F(QENFileTest, DirectoriesDeletesRenamesAndAccess)
   EXPECT_EQ(_QENDeleteFile(Path("a/b/moved").c_str()), S_OK);
   EXPECT_FALSE(fs::exists(Path("a/b/moved")));
   EXPECT_LT(_QENDeleteFile(Path("a/b/moved").c_str()), 0);
-  EXPECT_LT(_QENDeleteFile(deep.c_str()), 0);  // not a file
+  EXPECT_LT(_QENDeleteFile(deep.c_str()), 0); // not a file
   EXPECT_TRUE(fs::is_directory(deep));
   EXPECT_LT(_QENDeleteFile(""), 0);
 }
@@ -310,7 +316,12 @@ TEST_F(QENFileTest, TempDirectoryComesFromTMPDIRWhenItIsADirectory)
 
 TEST_F(QENFileTest, SplitPathAtTheLastSlash)
 {
-  struct Case { const char* path; const char* dir; const char* name; };
+  struct Case
+  {
+    const char* path;
+    const char* dir;
+    const char* name;
+  };
   const Case cases[] = {
       {"/data/model.stp", "/data", "model.stp"},
       {"/data/sub/model.stp", "/data/sub", "model.stp"},
@@ -319,7 +330,11 @@ TEST_F(QENFileTest, SplitPathAtTheLastSlash)
       {"/data/", "/data", ""},
       {"/", "/", ""},
       {"", "", ""},
-      {"rel/pi\xC3\xA8" "ce.igs", "rel", "pi\xC3\xA8" "ce.igs"},
+      {"rel/pi\xC3\xA8"
+       "ce.igs",
+       "rel",
+       "pi\xC3\xA8"
+       "ce.igs"},
   };
   for (const Case& c : cases) {
     QENUnicodeString dir("junk"), name("junk");
@@ -334,14 +349,18 @@ TEST_F(QENFileTest, RealPathResolvesTheExistingPrefixAndKeepsTheRest)
   ASSERT_EQ(QENCreateDirectoryR(Path("real/sub").c_str()), S_OK);
   fs::create_directory_symlink(_dir / "real", _dir / "link");
   const std::string d = _dir.string();
-  struct Case { std::string in; std::string out; };
+  struct Case
+  {
+    std::string in;
+    std::string out;
+  };
   const Case cases[] = {
       {d + "/real/sub", d + "/real/sub"},
       {d + "/real/sub/", d + "/real/sub"},
       {d + "/real/./sub/../sub", d + "/real/sub"},
-      {d + "/link/sub", d + "/real/sub"},                      // the link is resolved
-      {d + "/link/new/file.txt", d + "/real/new/file.txt"},    // missing tail kept
-      {d + "/link/new/../other.txt", d + "/real/other.txt"},   // missing tail normalised
+      {d + "/link/sub", d + "/real/sub"},                    // the link is resolved
+      {d + "/link/new/file.txt", d + "/real/new/file.txt"},  // missing tail kept
+      {d + "/link/new/../other.txt", d + "/real/other.txt"}, // missing tail normalised
       {d + "//real///sub//x", d + "/real/sub/x"},
       {"/", "/"},
   };
@@ -394,4 +413,4 @@ TEST_F(QENFileTest, AClosedDescriptorDoesNotReachALaterFile)
   EXPECT_EQ(qentest::ReadFile(Path("two")), "");
 }
 
-}  // namespace
+} // namespace

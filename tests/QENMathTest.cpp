@@ -5,11 +5,16 @@
 
 #include "QENMath.h"
 
-namespace {
+namespace
+{
 
 TEST(QENMathTest, DistanceBetweenPoints)
 {
-  struct Case { QENMathPoint a, b; double d; };
+  struct Case
+  {
+    QENMathPoint a, b;
+    double d;
+  };
   const Case cases[] = {
       {{0, 0, 0}, {3, 4, 0}, 5.0},
       {{1, 2, 3}, {1, 2, 3}, 0.0},
@@ -49,12 +54,12 @@ TEST(QENMathTest, BoxGrowsToHoldItsPoints)
   QENMathPoint low, high, center;
   ASSERT_EQ(box.GetLowLimit(low), 0);
   ASSERT_EQ(box.GetHighLimit(high), 0);
-  EXPECT_EQ(low, QENMathPoint(1, -2, 3));  // one point: a degenerate box
+  EXPECT_EQ(low, QENMathPoint(1, -2, 3)); // one point: a degenerate box
   EXPECT_EQ(high, low);
 
   box.AddInside(QENMathPoint(-4, 6, 3));
   box.AddInside(0.5, 0, 10);
-  box.AddInside(QENMathPoint(0, 0, 5));  // inside: changes nothing
+  box.AddInside(QENMathPoint(0, 0, 5)); // inside: changes nothing
   ASSERT_EQ(box.GetLowLimit(low), 0);
   ASSERT_EQ(box.GetHighLimit(high), 0);
   ASSERT_EQ(box.GetBoxCenter(center), 0);
@@ -75,7 +80,7 @@ TEST(QENMathTest, BoxGrowsToHoldItsPoints)
   EXPECT_TRUE(box.IsEmpty());
   box.AddInside(QENMathPoint(100, 100, 100));
   ASSERT_EQ(box.GetLowLimit(low), 0);
-  EXPECT_EQ(low, QENMathPoint(100, 100, 100));  // the old extent is gone
+  EXPECT_EQ(low, QENMathPoint(100, 100, 100)); // the old extent is gone
 }
 
 TEST(QENMathTest, ANewTransformationIsTheIdentity)
@@ -100,7 +105,7 @@ TEST(QENMathTest, TransformationAppliesLinearPartThenTranslation)
   EXPECT_EQ(t * QENMathPoint(0, 2, 5), QENMathPoint(8, 20, 35));
   EXPECT_EQ(t.GetCoef(0, 3), 10.0);
   EXPECT_EQ(t.GetCoef(1, 0), 1.0);
-  EXPECT_EQ(t.GetCoef(3, 0), 0.0);   // outside the matrix
+  EXPECT_EQ(t.GetCoef(3, 0), 0.0); // outside the matrix
   EXPECT_EQ(t.GetCoef(0, -1), 0.0);
 
   // Composition applies the right operand first.
@@ -136,4 +141,4 @@ TEST(QENMathTest, GeometricScaleIsUntouchedUntilTheHostSetsOne)
   EXPECT_EQ(scale, -1.0);
 }
 
-}  // namespace
+} // namespace

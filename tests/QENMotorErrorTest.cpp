@@ -7,7 +7,8 @@
 
 #include "QENMotorError.h"
 
-namespace {
+namespace
+{
 
 TEST(QENMotorErrorTest, IsRegisteredAsAKindOfResourceErrorThatIsNotMadeByTheFactory)
 {
@@ -151,4 +152,4 @@ TEST(QENMotorErrorTest, ErrorTableHoldsOneEmptyDescriptor)
   EXPECT_EQ(table[0].defaultText, nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -11,14 +11,15 @@
 #include "QENMsgCatalogParser.h"
 #include "QENTestScopes.h"
 
-namespace {
+namespace
+{
 
 struct LineCase
 {
-  const char* input;     // one catalog line
-  const char* key;       // expected key, or null when the line is skipped or ignored
-  const char* text;      // expected text
-  const char* reason;    // expected skip reason, or null
+  const char* input;  // one catalog line
+  const char* key;    // expected key, or null when the line is skipped or ignored
+  const char* text;   // expected text
+  const char* reason; // expected skip reason, or null
 };
 
 const LineCase kLineCases[] = {
@@ -26,7 +27,8 @@ const LineCase kLineCases[] = {
     {"  Report.Msg.X=\"tight\"  ", "Report.Msg.X", "tight", nullptr},
     {"K_1-b = \"Label :   \"", "K_1-b", "Label :   ", nullptr},
     {"E = \"a\\nb\\tc\\\"d\\\\e\"", "E", "a\nb\tc\"d\\e", nullptr},
-    {"P = \"{1} of {2}, {1} again, {x} {0} {10}\"", "P", "{1} of {2}, {1} again, {x} {0} {10}", nullptr},
+    {"P = \"{1} of {2}, {1} again, {x} {0} {10}\"", "P", "{1} of {2}, {1} again, {x} {0} {10}",
+     nullptr},
     {"U = \"caf\xC3\xA9 \xE2\x82\xAC\"", "U", "caf\xC3\xA9 \xE2\x82\xAC", nullptr},
     {"Empty = \"\"", "Empty", "", nullptr},
     {"Hash = \"# not a comment\"", "Hash", "# not a comment", nullptr},
@@ -49,7 +51,7 @@ const LineCase kLineCases[] = {
     {"Ctl = \"a\x01z\"", nullptr, nullptr, "control character in the text"},
 };
 
-}  // namespace
+} // namespace
 
 TEST(QENMsgCatalogParserTest, LineTable)
 {
@@ -76,7 +78,7 @@ TEST(QENMsgCatalogParserTest, LineTable)
 
 TEST(QENMsgCatalogParserTest, WholeFileKeepsWellFormedLinesAroundBadOnes)
 {
-  const std::string file = std::string("\xEF\xBB\xBF") +  // byte-order mark
+  const std::string file = std::string("\xEF\xBB\xBF") + // byte-order mark
                            "# header\n"
                            "First = \"one\"\r\n"
                            "Broken = \"no end\n"
@@ -84,8 +86,7 @@ TEST(QENMsgCatalogParserTest, WholeFileKeepsWellFormedLinesAroundBadOnes)
                            "Second = \"two\"\n"
                            "First = \"duplicate\"\n" +
                            "Huge = \"" + std::string(QENMsgCatalogMaxLineBytes, 'x') + "\"\n" +
-                           std::string("Nul = \"a\0b\"\n", 12) +
-                           "Last = \"no final line feed\"";
+                           std::string("Nul = \"a\0b\"\n", 12) + "Last = \"no final line feed\"";
   const QENMsgCatalogParseResult r = QENParseMsgCatalog(file);
   ASSERT_EQ(r.entries.size(), 3u);
   EXPECT_EQ(r.entries[0], (std::pair<std::string, std::string>("First", "one")));
@@ -105,7 +106,8 @@ TEST(QENMsgCatalogParserTest, WholeFileKeepsWellFormedLinesAroundBadOnes)
 
 TEST(QENMsgTest, BuildMessagePutsParametersByPosition)
 {
-  const QENUnicodeString p[] = {QENUnicodeString("A"), QENUnicodeString("b\xC3\xA9"), QENUnicodeString("{1}")};
+  const QENUnicodeString p[] = {QENUnicodeString("A"), QENUnicodeString("b\xC3\xA9"),
+                                QENUnicodeString("{1}")};
   struct Case
   {
     const char* text;
@@ -126,26 +128,30 @@ TEST(QENMsgTest, BuildMessagePutsParametersByPosition)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_STREQ(QENMsg::BuildMessage(QENUnicodeString(c.text), p, c.count).ConvertToChar(), c.expected);
+    EXPECT_STREQ(QENMsg::BuildMessage(QENUnicodeString(c.text), p, c.count).ConvertToChar(),
+                 c.expected);
   }
   EXPECT_STREQ(QENMsg::BuildMessage(QENUnicodeString("{1}"), nullptr, 5).ConvertToChar(), "{1}");
   // Many placeholders after non-ASCII characters: positions stay right all along.
   std::string many, expected;
   for (int i = 0; i < 150; ++i) {
     many += "\xC3\xA9{2}-{1}";
-    expected += "\xC3\xA9" "b\xC3\xA9-A";
+    expected += "\xC3\xA9"
+                "b\xC3\xA9-A";
   }
   const QENUnicodeString built = QENMsg::BuildMessage(QENUnicodeString(many.c_str()), p, 2);
   EXPECT_EQ(built.Bytes(), expected);
   EXPECT_EQ(built.GetLengthInChar(), QENUnicodeString(expected.c_str()).GetLengthInChar());
-  EXPECT_EQ(QENMsg::BuildMessage(QENUnicodeString("{2}\xC3\xA9"), p, 2).GetLengthInChar(), 3u);  // "b\xC3\xA9" + "\xC3\xA9"
+  EXPECT_EQ(QENMsg::BuildMessage(QENUnicodeString("{2}\xC3\xA9"), p, 2).GetLengthInChar(),
+            3u); // "b\xC3\xA9" + "\xC3\xA9"
   // A million placeholders: one linear pass, no stack growing with their number.
   std::string huge;
   for (int i = 0; i < 1000000; ++i) huge += "{1}\xC3\xA9";
   const QENUnicodeString hugeBuilt = QENMsg::BuildMessage(QENUnicodeString(huge.c_str()), p, 1);
   EXPECT_EQ(hugeBuilt.GetLengthInByte(), 3000000u);
   EXPECT_EQ(hugeBuilt.GetLengthInChar(), 2000000u);
-  EXPECT_EQ(hugeBuilt.View().substr(0, 6), "A\xC3\xA9" "A\xC3\xA9");
+  EXPECT_EQ(hugeBuilt.View().substr(0, 6), "A\xC3\xA9"
+                                           "A\xC3\xA9");
 }
 
 class QENMsgCatalogLoadTest : public ::testing::Test
@@ -179,9 +185,12 @@ TEST_F(QENMsgCatalogLoadTest, LoadsFromTheSearchPathInOrder)
   ASSERT_EQ(other.LoadMsgCatalog(QENUnicodeString("OnlyHere")), 1);
   EXPECT_STREQ(other.GetCatalogMsg("K").ConvertToChar(), "second dir");
 
-  EXPECT_STREQ(QENMsgCatalog::BuildMessage("TestCat", "Greeting", params, 2).ConvertToChar(), "Hello Ann, you are late.");
-  EXPECT_STREQ(QENMsgCatalog::BuildMessage("TestCat", "Nope", params, 1, QENUnicodeString("default {1}")).ConvertToChar(),
-               "default Ann");
+  EXPECT_STREQ(QENMsgCatalog::BuildMessage("TestCat", "Greeting", params, 2).ConvertToChar(),
+               "Hello Ann, you are late.");
+  EXPECT_STREQ(
+      QENMsgCatalog::BuildMessage("TestCat", "Nope", params, 1, QENUnicodeString("default {1}"))
+          .ConvertToChar(),
+      "default Ann");
   EXPECT_TRUE(QENMsgCatalog::BuildMessage("NoSuchCatalog", "Greeting").IsEmpty());
 
   cat.UnloadMsgCatalog();
@@ -215,7 +224,7 @@ TEST_F(QENMsgCatalogLoadTest, ParsedOncePerProcess)
   qentest::WriteFile(dir / "Once.msg", "K = \"rewritten\"\n");
   std::remove((dir / "Once.msg").c_str());
   QENMsgCatalog b;
-  ASSERT_EQ(b.LoadMsgCatalog("Once"), 1);  // a lookup, no file read
+  ASSERT_EQ(b.LoadMsgCatalog("Once"), 1); // a lookup, no file read
   EXPECT_STREQ(b.GetCatalogMsg("K").ConvertToChar(), "first");
   QENMsgCatalog copy(b);
   EXPECT_STREQ(copy.GetCatalogMsg("K").ConvertToChar(), "first");
@@ -260,7 +269,8 @@ TEST_F(QENMsgCatalogLoadTest, ConcurrentLoadsShareOneTable)
     threads.emplace_back([&ok, t] {
       for (int i = 0; i < 200; ++i) {
         QENMsgCatalog cat;
-        ok[static_cast<std::size_t>(t)] += cat.LoadMsgCatalog("Shared") && cat.GetCatalogMsg("K") == QENUnicodeString("v");
+        ok[static_cast<std::size_t>(t)] +=
+            cat.LoadMsgCatalog("Shared") && cat.GetCatalogMsg("K") == QENUnicodeString("v");
       }
     });
   for (auto& th : threads) th.join();

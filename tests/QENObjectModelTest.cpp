@@ -12,9 +12,10 @@
 #include "QENError.h"
 #include "QENTie.h"
 
-namespace {
+namespace
+{
 
-std::atomic<int> g_alive{0};  // objects made from several threads in the registry test
+std::atomic<int> g_alive{0}; // objects made from several threads in the registry test
 
 class ITestShape : public virtual QENBaseUnknown
 {
@@ -74,7 +75,7 @@ public:
   const char* Name() const override { return Target()->Text(); }
 };
 
-}  // namespace
+} // namespace
 
 QEN_IMPLEMENT_CREATABLE_CLASS(TestSquare, QENBaseUnknown)
 QEN_IMPLEMENT_CLASS(TestColoredSquare, TestSquare)
@@ -102,7 +103,10 @@ TEST(QENBaseUnknownTest, ConcurrentAddRefReleaseKeepsTheCount)
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([o] {
-      for (int i = 0; i < 10000; ++i) { o->AddRef(); o->Release(); }
+      for (int i = 0; i < 10000; ++i) {
+        o->AddRef();
+        o->Release();
+      }
     });
   for (auto& t : threads) t.join();
   EXPECT_EQ(o->GetRefCount(), 1u);
@@ -138,7 +142,8 @@ TEST(QENBaseUnknownTest, MetaclassesNameClassModuleAndParents)
   TestColoredSquare c;
   EXPECT_TRUE(c.IsA("TestColoredSquare"));
   EXPECT_FALSE(c.IsA("TestSquare"));
-  for (const char* kind : {"TestColoredSquare", "TestSquare", "QENBaseUnknown"}) EXPECT_TRUE(c.IsAKindOf(kind)) << kind;
+  for (const char* kind : {"TestColoredSquare", "TestSquare", "QENBaseUnknown"})
+    EXPECT_TRUE(c.IsAKindOf(kind)) << kind;
   EXPECT_FALSE(c.IsAKindOf("QENError"));
   EXPECT_FALSE(c.IsAKindOf(nullptr));
   EXPECT_STREQ(c.GetMetaObject()->GetModuleName(), "KorvaneServices");
@@ -146,7 +151,7 @@ TEST(QENBaseUnknownTest, MetaclassesNameClassModuleAndParents)
 
   TestRootless r;
   EXPECT_TRUE(r.IsAKindOf("TestRootless"));
-  EXPECT_FALSE(r.IsAKindOf("QENBaseUnknown"));  // registered with base "QENNull"
+  EXPECT_FALSE(r.IsAKindOf("QENBaseUnknown")); // registered with base "QENNull"
   EXPECT_EQ(TestRootless::MetaObject()->GetParent(), nullptr);
 
   // Registered by name at load; the factory makes objects or gives null.
@@ -169,14 +174,14 @@ TEST(QENVarTest, HoldsOneReferenceAndQueriesOnAssignment)
     base.Attach(new TestSquare);
     EXPECT_EQ(base->GetRefCount(), 1u);
     {
-      ITestShape_var shape = base;  // QueryInterface
+      ITestShape_var shape = base; // QueryInterface
       ASSERT_TRUE(shape);
       EXPECT_EQ(shape->Sides(), 4);
       EXPECT_EQ(base->GetRefCount(), 2u);
       ITestNamed_var named;
-      named = shape;  // across interfaces
+      named = shape; // across interfaces
       EXPECT_STREQ(named->Name(), "square");
-      EXPECT_TRUE(named == shape);  // same object through different interfaces
+      EXPECT_TRUE(named == shape); // same object through different interfaces
       QENVar<ITestUnserved> none = base;
       EXPECT_FALSE(none);
       EXPECT_TRUE(none == nullptr);
@@ -219,30 +224,35 @@ TEST(QENComponentRegistryTest, InstantiatesRegisteredComponentsOnly)
   ASSERT_EQ(QENInstantiateComponent("TestSquareComponent", named), S_OK);
   ASSERT_TRUE(named);
   EXPECT_STREQ(named->Name(), "square");
-  EXPECT_EQ(named->GetRefCount(), 1u);  // the registry kept no reference
+  EXPECT_EQ(named->GetRefCount(), 1u); // the registry kept no reference
   named = nullptr;
   EXPECT_EQ(g_alive, before);
 
   void* out = reinterpret_cast<void*>(1);
-  const HRESULT missing = QENInstantiateComponent("NoSuchComponent", ITestNamed::InterfaceId(), &out);
+  const HRESULT missing =
+      QENInstantiateComponent("NoSuchComponent", ITestNamed::InterfaceId(), &out);
   EXPECT_LT(missing, 0);
   EXPECT_EQ(missing, QEN_E_NOCOMPONENT);
   EXPECT_EQ(out, nullptr);
-  EXPECT_EQ(QENInstantiateComponent("TestSquareComponent", ITestUnserved::InterfaceId(), &out), E_NOINTERFACE);
+  EXPECT_EQ(QENInstantiateComponent("TestSquareComponent", ITestUnserved::InterfaceId(), &out),
+            E_NOINTERFACE);
   EXPECT_EQ(out, nullptr);
-  EXPECT_EQ(g_alive, before);  // the object made for a refused interface is gone
+  EXPECT_EQ(g_alive, before); // the object made for a refused interface is gone
   EXPECT_EQ(QENInstantiateComponent(nullptr, ITestNamed::InterfaceId(), &out), E_INVALIDARG);
-  EXPECT_EQ(QENInstantiateComponent("TestSquareComponent", ITestNamed::InterfaceId(), nullptr), E_POINTER);
+  EXPECT_EQ(QENInstantiateComponent("TestSquareComponent", ITestNamed::InterfaceId(), nullptr),
+            E_POINTER);
 
   // A factory that gives nothing is no component.
   ASSERT_EQ(QENRegisterComponent("TestNullComponent", &TestColoredSquare::CreateItself), 1);
-  EXPECT_EQ(QENInstantiateComponent("TestNullComponent", ITestNamed::InterfaceId(), &out), QEN_E_NOCOMPONENT);
+  EXPECT_EQ(QENInstantiateComponent("TestNullComponent", ITestNamed::InterfaceId(), &out),
+            QEN_E_NOCOMPONENT);
 
-  EXPECT_EQ(QENRegisterComponent("TestSquareComponent", &TestSquare::CreateItself), 0);  // replaced
+  EXPECT_EQ(QENRegisterComponent("TestSquareComponent", &TestSquare::CreateItself), 0); // replaced
   EXPECT_EQ(QENRegisterComponent(nullptr, &TestSquare::CreateItself), -1);
   EXPECT_EQ(QENUnregisterComponent("TestSquareComponent"), 1);
   EXPECT_EQ(QENUnregisterComponent("TestNullComponent"), 1);
-  EXPECT_EQ(QENInstantiateComponent("TestSquareComponent", ITestNamed::InterfaceId(), &out), QEN_E_NOCOMPONENT);
+  EXPECT_EQ(QENInstantiateComponent("TestSquareComponent", ITestNamed::InterfaceId(), &out),
+            QEN_E_NOCOMPONENT);
 }
 
 TEST(QENComponentRegistryTest, RegistrationAndInstantiationFromSeveralThreads)
@@ -256,7 +266,9 @@ TEST(QENComponentRegistryTest, RegistrationAndInstantiationFromSeveralThreads)
       const std::string own = "TestOwnComponent" + std::to_string(t);
       for (int i = 0; i < 500; ++i) {
         QENRegisterComponent(own.c_str(), &TestSquare::CreateItself);
-        if (t == 0) QENRegisterComponent("TestSharedComponent", &TestSquare::CreateItself);  // replaced while others read
+        if (t == 0)
+          QENRegisterComponent("TestSharedComponent",
+                               &TestSquare::CreateItself); // replaced while others read
         ITestNamed_var named;
         if (QENInstantiateComponent("TestSharedComponent", named) == S_OK && named) ++made;
         if (QENInstantiateComponent(own.c_str(), named) == S_OK && named) ++made;
@@ -275,16 +287,17 @@ TEST(QENTieTest, AdapterServesTheInterfaceForTheImplementation)
   {
     QENBaseUnknown_var label;
     label.Attach(new TestLabel);
-    ITestNamed_var named = label;  // made by the registered adapter
+    ITestNamed_var named = label; // made by the registered adapter
     ASSERT_TRUE(named);
     EXPECT_STREQ(named->Name(), "label");
     EXPECT_EQ(named->GetImpl(0), label.Get());
-    EXPECT_TRUE(named == label);  // identity is the implementation's
-    QENBaseUnknown_var back = named;  // a plain conversion: the adapter itself...
-    EXPECT_EQ(QENObjectIdentity(back.Get()), label.Get());  // ...whose identity is the implementation
+    EXPECT_TRUE(named == label);     // identity is the implementation's
+    QENBaseUnknown_var back = named; // a plain conversion: the adapter itself...
+    EXPECT_EQ(QENObjectIdentity(back.Get()),
+              label.Get()); // ...whose identity is the implementation
     EXPECT_FALSE(QENVar<ITestShape>(named));
   }
-  EXPECT_EQ(g_alive, before);  // adapter and implementation both released
+  EXPECT_EQ(g_alive, before); // adapter and implementation both released
   EXPECT_EQ(QENUnregisterTie("TestLabel", "ITestNamed"), 1);
   QENBaseUnknown_var label;
   label.Attach(new TestLabel);

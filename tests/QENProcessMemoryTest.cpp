@@ -6,7 +6,8 @@
 
 #include "QENProcessMemory.h"
 
-namespace {
+namespace
+{
 
 TEST(QENProcessMemoryTest, SizesAreOrderedAndGrowWithAllocation)
 {
@@ -15,13 +16,13 @@ TEST(QENProcessMemoryTest, SizesAreOrderedAndGrowWithAllocation)
   ASSERT_EQ(QENGetProcessResidentSize(&rss), S_OK);
   ASSERT_EQ(QENGetProcessPeakResidentSize(&peak), S_OK);
   EXPECT_GT(rss, 0u);
-  EXPECT_EQ(rss % 1024, 0u);  // the kernel counts in KiB
+  EXPECT_EQ(rss % 1024, 0u); // the kernel counts in KiB
   EXPECT_LE(rss, vsize);
   EXPECT_LE(rss, peak);
 
   constexpr std::size_t kBlock = 64u << 20;
   std::unique_ptr<char[]> block(new char[kBlock]);
-  std::memset(block.get(), 1, kBlock);  // touch it so that it is resident
+  std::memset(block.get(), 1, kBlock); // touch it so that it is resident
   std::uint64_t vsize2 = 0, rss2 = 0;
   ASSERT_EQ(QENGetProcessVirtualSize(&vsize2), S_OK);
   ASSERT_EQ(QENGetProcessResidentSize(&rss2), S_OK);
@@ -36,13 +37,13 @@ TEST(QENProcessMemoryTest, LowMemoryFollowsTheThreshold)
 {
   const std::uint64_t saved = QENGetLowMemoryThreshold();
   EXPECT_EQ(saved, QEN_LOW_MEMORY_DEFAULT_THRESHOLD);
-  QENSetLowMemoryThreshold(1);  // one byte: never low
+  QENSetLowMemoryThreshold(1); // one byte: never low
   EXPECT_EQ(QENLowMemoryDetection(), 0);
-  QENSetLowMemoryThreshold(~0ull);  // more than any machine has: always low
+  QENSetLowMemoryThreshold(~0ull); // more than any machine has: always low
   EXPECT_NE(QENLowMemoryDetection(), 0);
-  QENSetLowMemoryThreshold(0);  // back to the default
+  QENSetLowMemoryThreshold(0); // back to the default
   EXPECT_EQ(QENGetLowMemoryThreshold(), QEN_LOW_MEMORY_DEFAULT_THRESHOLD);
   QENSetLowMemoryThreshold(saved);
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,8 @@
 #include "QENReportByType.h"
 #include "QENTestScopes.h"
 
-namespace {
+namespace
+{
 
 using qentest::MaskedReport;
 using qentest::MatchesGolden;
@@ -33,7 +34,10 @@ protected:
   ScopedEnv _ktf{"QENDXKTFTools", std::nullopt};
   TempDir _dir{"report"};
 
-  QENUnicodeString Base(const std::string& name) const { return QENUnicodeString((_dir / name).c_str()); }
+  QENUnicodeString Base(const std::string& name) const
+  {
+    return QENUnicodeString((_dir / name).c_str());
+  }
   std::string BasePath(const std::string& name) const { return _dir / name; }
   std::string Contents(QENReport& r) const
   {
@@ -64,10 +68,15 @@ TEST_F(QENReportTest, CountsAddUpUnderOneRecordPerType)
 
 TEST_F(QENReportTest, EachStatusFeedsItsCounterAndTheConversionStatus)
 {
-  struct Case { int status; int readAs; int conversion; };
+  struct Case
+  {
+    int status;
+    int readAs;
+    int conversion;
+  };
   // readAs: the GetReport code under which the count shows; conversion after this status alone.
   const Case cases[] = {
-      {1, 1, 1}, {2, 2, 0}, {3, 3, 1}, {4, 4, 1}, {-1, -1, 0}, {5, 5, 0}, {6, 6, 0},
+      {1, 1, 1}, {2, 2, 0}, {3, 3, 1}, {4, 4, 1},  {-1, -1, 0},     {5, 5, 0},       {6, 6, 0},
       {0, 0, 0}, {7, 0, 0}, {9, 0, 0}, {-2, 0, 0}, {INT_MAX, 0, 0}, {INT_MIN, 0, 0},
   };
   for (const Case& c : cases) {
@@ -108,9 +117,11 @@ TEST_F(QENReportTest, EmptyTypeRecordsNothing)
 {
   QENReport r;
   EXPECT_EQ(r.PutReport("e", "", nullptr, 0, 1, 1), E_FAIL);
-  EXPECT_EQ(QENReport::GetRawConversionStatus(), -1) << "the six-argument form tests the type first";
+  EXPECT_EQ(QENReport::GetRawConversionStatus(), -1)
+      << "the six-argument form tests the type first";
   r.PutReport("", 0, 1);
-  EXPECT_EQ(QENReport::GetRawConversionStatus(), 0) << "the three-argument form updates the status first";
+  EXPECT_EQ(QENReport::GetRawConversionStatus(), 0)
+      << "the three-argument form updates the status first";
   EXPECT_EQ(r.GetListOfReportByType(), nullptr);
 }
 
@@ -159,7 +170,7 @@ TEST_F(QENReportTest, FinalReportIsSortedAndGroupsTheCounters)
 
   QENUnicodeString names[3];
   int failures[3] = {-7, -7, -7}, oks[3] = {-7, -7, -7};
-  r.GetStatisticsByClass(names, failures, oks, 5, 1);  // n beyond the number of types is cut
+  r.GetStatisticsByClass(names, failures, oks, 5, 1); // n beyond the number of types is cut
   EXPECT_STREQ(names[0].ConvertToChar(), "EDGE");
   EXPECT_EQ(failures[0], 10);
   EXPECT_EQ(oks[0], 9);
@@ -222,7 +233,7 @@ TEST_F(QENReportTest, CountingFollowsAListEditedByTheCaller)
   delete a;
   auto* d = new QENReportByType();
   d->SetTyp("D");
-  list->Append(d);  // same size as before: the index cannot tell from the size alone
+  list->Append(d); // same size as before: the index cannot tell from the size alone
   r.PutReport("A", 1, 5);
   r.PutReport("D", 1, 7);
   EXPECT_EQ(r.GetReport("A", 1), 5) << "a deleted record is not counted into";
@@ -230,7 +241,7 @@ TEST_F(QENReportTest, CountingFollowsAListEditedByTheCaller)
   EXPECT_EQ(r.GetReport("C", 1), 3);
   EXPECT_EQ(r.GetEntityClasses(), 4);
 
-  (*list)[r.GetEntityClasses()]->SetTyp("E");  // retyped by the caller: counts go to it
+  (*list)[r.GetEntityClasses()]->SetTyp("E"); // retyped by the caller: counts go to it
   r.PutReport("E", 1, 2);
   EXPECT_EQ(r.GetEntityClasses(), 4);
 }
@@ -262,7 +273,8 @@ TEST_F(QENReportTest, HeaderNamesTheFilesAndTheReportPathIsMadeValid)
   EXPECT_EQ(std::string(path.ConvertToChar()), BasePath("my;model.rpt"));
   EXPECT_EQ(r.GetForeignInput(), 1);
   EXPECT_EQ(MaskedReport(Contents(r), _dir.Path().string()),
-            "<dir>/my;model.rpt\n\n\nInput file:  /data/my:model.stp\nOutput file: /out/model.QENPart\n\n");
+            "<dir>/my;model.rpt\n\n\nInput file:  /data/my:model.stp\nOutput file: "
+            "/out/model.QENPart\n\n");
 }
 
 TEST_F(QENReportTest, InputEqualToOutputOrEmptyIsNotRepeated)
@@ -270,7 +282,8 @@ TEST_F(QENReportTest, InputEqualToOutputOrEmptyIsNotRepeated)
   {
     QENReport r;
     r.InitReport(Base("a"), "/x/a.igs", "/x/a.igs");
-    EXPECT_EQ(MaskedReport(Contents(r), _dir.Path().string()), "<dir>/a.rpt\n\n\nOutput file: /x/a.igs\n\n");
+    EXPECT_EQ(MaskedReport(Contents(r), _dir.Path().string()),
+              "<dir>/a.rpt\n\n\nOutput file: /x/a.igs\n\n");
   }
   {
     QENReport r;
@@ -283,10 +296,20 @@ TEST_F(QENReportTest, InputEqualToOutputOrEmptyIsNotRepeated)
 TEST_F(QENReportTest, NonAsciiHeaderValuesAreWrittenOnce)
 {
   QENReport r;
-  r.InitReport(Base("pi\xC3\xA8" "ce"), "/d/pi\xC3\xA8" "ce.stp", "");
+  r.InitReport(Base("pi\xC3\xA8"
+                    "ce"),
+               "/d/pi\xC3\xA8"
+               "ce.stp",
+               "");
   const std::string text = Contents(r);
-  EXPECT_NE(text.find("Input file:  /d/pi\xC3\xA8" "ce.stp\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("/pi\xC3\xA8" "ce.rpt\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Input file:  /d/pi\xC3\xA8"
+                      "ce.stp\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("/pi\xC3\xA8"
+                      "ce.rpt\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(QENReportTest, ReportInitialisesOnceAndRetriesAfterAnOpenFailure)
@@ -297,13 +320,13 @@ TEST_F(QENReportTest, ReportInitialisesOnceAndRetriesAfterAnOpenFailure)
   EXPECT_FALSE(r.IsOpen());
   EXPECT_FALSE(r.IsInitialised());
   EXPECT_EQ(r.PutReport("e", "T", nullptr, 0, 1, 1), S_OK) << "counts are kept while closed";
-  r.WriteReport();  // nothing to write to; must not crash
+  r.WriteReport(); // nothing to write to; must not crash
   std::filesystem::create_directories(_dir.Path() / "no/such/dir");
   r.InitReport(missing, "m.stp", "");
   ASSERT_TRUE(r.IsOpen());
   EXPECT_TRUE(r.IsInitialised());
   r.PutCharMsg("first");
-  r.InitReport(missing, "other.stp", "");  // a second call neither truncates nor reopens
+  r.InitReport(missing, "other.stp", ""); // a second call neither truncates nor reopens
   r.PutCharMsg(QENUnicodeString("second"));
   r.PutCharMsg(QENDXUnicodeString("third"));
   r.PutCharMsg(static_cast<const char*>(nullptr));
@@ -316,12 +339,12 @@ TEST_F(QENReportTest, DetailLinesFollowTheFlagAndTheStatus)
   QENReport r;
   r.InitReport(Base("d"), "d.igs", "");
   const std::int32_t id = 12;
-  r.PutReport("quiet", "FACE", nullptr, 1, 1, 0);   // status 1 with flag 0: no line
+  r.PutReport("quiet", "FACE", nullptr, 1, 1, 0); // status 1 with flag 0: no line
   r.PutReport("loud", "FACE", &id, 1, 1, 1);
-  r.PutReport("deg", "FACE", nullptr, 2, 1, 0);     // not 1: always a line
-  r.PutReport("wild", "FACE", nullptr, 1, 1, 7);    // flag 7 counts as 1
+  r.PutReport("deg", "FACE", nullptr, 2, 1, 0);  // not 1: always a line
+  r.PutReport("wild", "FACE", nullptr, 1, 1, 7); // flag 7 counts as 1
   EXPECT_EQ(r.GetDetailFlag(), 1);
-  r.PutReport("join", "300", nullptr, 0, 1, 1);     // the join type is never detailed
+  r.PutReport("join", "300", nullptr, 0, 1, 1); // the join type is never detailed
   const std::string text = Contents(r);
   EXPECT_NE(text.find("\n#12  loud  - type FACE: transferred\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\ndeg  - type FACE: transferred, degenerated\n"), std::string::npos) << text;
@@ -336,12 +359,13 @@ TEST_F(QENReportTest, LongElementNamesAreCutAtACharacterBoundary)
   r.InitReport(Base("long"), "long.stp", "");
   std::string ascii(3000, 'a');
   std::string accented;
-  for (int i = 0; i < 1500; ++i) accented += "\xC3\xA9";  // 3,000 bytes of two-byte characters
+  for (int i = 0; i < 1500; ++i) accented += "\xC3\xA9"; // 3,000 bytes of two-byte characters
   r.PutReport(QENUnicodeString(ascii.c_str()), "T", nullptr, 0, 1, 1);
   r.PutReport(QENUnicodeString(accented.c_str()), "T", nullptr, 0, 1, 1);
   r.PutReport("x", QENUnicodeString(std::string(3000, 'T').c_str()), nullptr, 0, 1, 1);
   const std::string text = Contents(r);
-  EXPECT_TRUE(text.find("\n" + std::string(2047, 'a') + "  - type T: failed, bad geometry\n") != std::string::npos);
+  EXPECT_TRUE(text.find("\n" + std::string(2047, 'a') + "  - type T: failed, bad geometry\n") !=
+              std::string::npos);
   EXPECT_TRUE(text.find(std::string(2048, 'a')) == std::string::npos);
   // The 2,047th byte is the first half of a character: the cut keeps 2,046 bytes.
   const std::string cut = "\n" + accented.substr(0, 2046) + "  - type T: failed";
@@ -374,7 +398,7 @@ TEST_F(QENReportTest, NativeInputGolden)
   QENReport r;
   r.InitReport(Base("native"), "/data/bracket.QENPart", "/out/bracket.stp");
   EXPECT_EQ(r.GetForeignInput(), 0);
-  r.PutGlobalInfoReport(nullptr);  // no detail heading for a native input
+  r.PutGlobalInfoReport(nullptr); // no detail heading for a native input
   const std::int32_t id = 3;
   r.PutReport("Body.1", "BODY", &id, 1, 1, 1);
   r.PutReport("Body.2", "BODY", nullptr, 0, 1, 1);
@@ -397,16 +421,16 @@ TEST_F(QENReportTest, ColumnWidthsGrowWithTheTotalsGolden)
 {
   QENReport r;
   r.InitReport(Base("wide"), "/data/wide.QENPart", "");
-  r.PutReport("VERTEX", 1, 1234);           // total 1234: four digits, header "OK" widens
-  r.PutReport("EDGE", 1, 99000);            // 100234: six digits
-  r.PutReport("EDGE", 0, 123456789);        // "Failed" widens to nine digits
+  r.PutReport("VERTEX", 1, 1234);    // total 1234: four digits, header "OK" widens
+  r.PutReport("EDGE", 1, 99000);     // 100234: six digits
+  r.PutReport("EDGE", 0, 123456789); // "Failed" widens to nine digits
   r.PutReport("A_VERY_LONG_ENTITY_TYPE_NAME", 6, 7);
-  r.PutReport("FACE", 4, 1000000000);       // a total beyond 32 bits: 3000000000
+  r.PutReport("FACE", 4, 1000000000); // a total beyond 32 bits: 3000000000
   r.PutReport("FACE", 3, 1000000000);
   r.PutReport("SHELL", 3, 1000000000);
-  r.PutReport("SHELL", 2, 12345678);        // eight digits: "Degenerated" stays wider
-  r.PutReport("SOLID", 5, 123456789);       // nine digits under "Out of size" (11): stays
-  r.PutReport("SOLID", 6, 1234567890);      // ten digits under "Invalid" (7): widens
+  r.PutReport("SHELL", 2, 12345678);   // eight digits: "Degenerated" stays wider
+  r.PutReport("SOLID", 5, 123456789);  // nine digits under "Out of size" (11): stays
+  r.PutReport("SOLID", 6, 1234567890); // ten digits under "Invalid" (7): widens
   r.WriteReport();
   EXPECT_TRUE(MatchesGolden("report/widths.rpt", MaskedReport(Contents(r), _dir.Path().string())));
 }
@@ -420,7 +444,8 @@ TEST_F(QENReportTest, LayersLineAndJoinWithoutFailure)
   r.PutReport("j", "300", nullptr, 1, 5, 1);
   r.WriteReport();
   const std::string text = Contents(r);
-  EXPECT_NE(text.find("Number of layers: 4\n\n\nSummary by entity type\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Number of layers: 4\n\n\nSummary by entity type\n"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("Join results:\n\n  Joined: 5\n\n\n===="), std::string::npos) << text;
   EXPECT_EQ(text.find("never written"), std::string::npos);
   EXPECT_EQ(r.GetEntityClasses(), 0) << "the join record is removed by the summary";
@@ -430,7 +455,12 @@ TEST_F(QENReportTest, LayersLineAndJoinWithoutFailure)
 // section follows the time line whenever statistics are on.
 TEST_F(QENReportTest, StatisticsToolLevelLinesAndSection)
 {
-  struct Case { const char* stats; const char* ktf; bool levelLines; };
+  struct Case
+  {
+    const char* stats;
+    const char* ktf;
+    bool levelLines;
+  };
   const Case cases[] = {{nullptr, "3", true}, {"1", nullptr, false}, {"1", "0", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.stats ? c.stats : "-") + " / " + (c.ktf ? c.ktf : "-"));
@@ -443,9 +473,12 @@ TEST_F(QENReportTest, StatisticsToolLevelLinesAndSection)
     r.WriteReport();
     const std::string text = Contents(r);
     const std::string header = "\nOutput file: /out/s.QENPart\n";
-    EXPECT_NE(text.find(header + (c.levelLines ? "KTFToolsDumpLevel: 3\n\n" : "\n")), std::string::npos) << text;
+    EXPECT_NE(text.find(header + (c.levelLines ? "KTFToolsDumpLevel: 3\n\n" : "\n")),
+              std::string::npos)
+        << text;
     EXPECT_EQ(text.find("Fwk: "), std::string::npos);
-    const std::size_t cpu = text.find("\n====================================================== \n\n CPU time in seconds : ");
+    const std::size_t cpu = text.find(
+        "\n====================================================== \n\n CPU time in seconds : ");
     const std::size_t time = text.find("\n Elapsed time in seconds : ");
     const std::size_t section = text.find("Cumulative CPU Elapsed Time Logs");
     EXPECT_EQ(cpu != std::string::npos, c.levelLines) << text;
@@ -470,7 +503,7 @@ TEST_F(QENReportTest, MissingCatalogOpensNothingAndRecordsNothing)
     EXPECT_FALSE(std::filesystem::exists(BasePath("nocat.rpt")));
     EXPECT_EQ(r.PutReport("e", "T", nullptr, 1, 1, 1), E_FAIL);
     EXPECT_EQ(r.GetEntityClasses(), 0);
-    r.PutReport("T", 1, 1);  // the three-argument form needs no catalog
+    r.PutReport("T", 1, 1); // the three-argument form needs no catalog
     EXPECT_EQ(r.GetReport("T", 1), 1);
     r.WriteReport();
     r.PutGlobalInfoReport(nullptr);
@@ -478,4 +511,4 @@ TEST_F(QENReportTest, MissingCatalogOpensNothingAndRecordsNothing)
   QENMsgCatalog::ResetCacheForTest();
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,8 @@
 #include "QENReport.h"
 #include "QENTestScopes.h"
 
-namespace {
+namespace
+{
 
 using qentest::MaskedReport;
 using qentest::MatchesGolden;
@@ -56,7 +57,7 @@ protected:
 
 TEST_F(QENReportingLifecycleTest, OpensBothFilesOnOneBasePathInTheLogDirectory)
 {
-  ::setenv("VOVEZOZ_LOG_DIR", D("logs/run 1").c_str(), 1);  // missing, with a missing parent
+  ::setenv("VOVEZOZ_LOG_DIR", D("logs/run 1").c_str(), 1); // missing, with a missing parent
   char pathOut[4096] = "untouched";
   ASSERT_EQ(QENDXInitializeReportAndErr("/data/model.stp", "/out/model.QENPart", pathOut), 1);
   EXPECT_EQ(std::string(pathOut), D("logs/run 1/model"));
@@ -77,21 +78,26 @@ TEST_F(QENReportingLifecycleTest, OpensBothFilesOnOneBasePathInTheLogDirectory)
 
 TEST_F(QENReportingLifecycleTest, BaseNameRules)
 {
-  struct Case { const char* input; const char* output; const char* base; };
+  struct Case
+  {
+    const char* input;
+    const char* output;
+    const char* base;
+  };
   const Case cases[] = {
       {"/data/model.stp", "", "model"},
       {"/data/model.stpZ", "", "model"},
-      {"/data/model.stpZ.gz", "", "model"},        // the last ".stpZ" wins over the last "."
-      {"/my.dir/model", "", "model"},              // a dot in a directory is not an extension
+      {"/data/model.stpZ.gz", "", "model"}, // the last ".stpZ" wins over the last "."
+      {"/my.dir/model", "", "model"},       // a dot in a directory is not an extension
       {"/data/a.b.c.stp", "", "a.b.c"},
       {"model.igs", "", "model"},
       {"model", "", "model"},
       {"", "/out/result.igs", "result"},
       {"", "/my.out/result", "result"},
-      {"", "/out/result.stpZ", "result"},          // the output has no ".stpZ" rule, last "." still ends
-      {"/data/dir/", "", ""},                      // ends in a separator: empty base name
+      {"", "/out/result.stpZ", "result"}, // the output has no ".stpZ" rule, last "." still ends
+      {"/data/dir/", "", ""},             // ends in a separator: empty base name
       {"", "", ""},
-      {"C:\\data\\model.stp", "", "C:\\data\\model"},  // a backslash is no separator on this host
+      {"C:\\data\\model.stp", "", "C:\\data\\model"}, // a backslash is no separator on this host
   };
   ::setenv("VOVEZOZ_LOG_DIR", D("logs").c_str(), 1);
   for (const Case& c : cases) {
@@ -106,7 +112,8 @@ TEST_F(QENReportingLifecycleTest, BaseNameRules)
   // The backslash name stays a file inside the log directory.
   EXPECT_TRUE(fs::exists(D("logs/C;(data(model.rpt")));
   EXPECT_TRUE(fs::exists(D("logs/.rpt")));
-  for (const auto& entry : fs::directory_iterator(D("logs"))) EXPECT_TRUE(entry.is_regular_file()) << entry.path();
+  for (const auto& entry : fs::directory_iterator(D("logs")))
+    EXPECT_TRUE(entry.is_regular_file()) << entry.path();
 }
 
 TEST_F(QENReportingLifecycleTest, LogDirectoryFallsBackToQENReportThenTheCurrentDirectory)
@@ -117,7 +124,7 @@ TEST_F(QENReportingLifecycleTest, LogDirectoryFallsBackToQENReportThenTheCurrent
   EXPECT_EQ(std::string(pathOut), D("fallback/model"));
   CloseReporting();
 
-  ::setenv("VOVEZOZ_LOG_DIR", "", 1);  // an empty value counts as unset
+  ::setenv("VOVEZOZ_LOG_DIR", "", 1); // an empty value counts as unset
   ::unsetenv("QENReport");
   const fs::path previous = fs::current_path();
   fs::create_directories(D("cwd"));
@@ -154,7 +161,8 @@ TEST_F(QENReportingLifecycleTest, SecondOpeningNeitherTruncatesNorReopens)
   EXPECT_FALSE(fs::exists(D("second.rpt")));
   EXPECT_FALSE(fs::exists(D("second.err")));
   const std::string rpt = ReadFile(D("first.rpt"));
-  EXPECT_NE(rpt.find("Input file:  /data/first.stp\n\nline of the first opening\nline of the second opening\n"),
+  EXPECT_NE(rpt.find("Input file:  /data/first.stp\n\nline of the first opening\nline of the "
+                     "second opening\n"),
             std::string::npos)
       << rpt;
   const std::string err = ReadFile(D("first.err"));
@@ -194,14 +202,14 @@ TEST_F(QENReportingLifecycleTest, DoNotDeleteReportSpansTwoRuns)
 TEST_F(QENReportingLifecycleTest, NoReportAndErrOpensNothingUnlessAReportExists)
 {
   ::setenv("VOVEZOZ_LOG_DIR", D("").c_str(), 1);
-  ::setenv("QENDXNoReportAndErr", "", 1);  // set, even to nothing
+  ::setenv("QENDXNoReportAndErr", "", 1); // set, even to nothing
   char pathOut[4096] = "untouched";
   EXPECT_EQ(QENDXInitializeReportAndErr("/data/off.stp", "", pathOut), 0);
   EXPECT_EQ(StaticReport(), nullptr);
   EXPECT_EQ(GetExchangeErr(), nullptr);
   EXPECT_STREQ(pathOut, "untouched");
   EXPECT_EQ(QENDXInitializeReportAndErr("/data/off.stp", nullptr, pathOut), S_FALSE);
-  CloseReporting();  // nothing to close
+  CloseReporting(); // nothing to close
   EXPECT_TRUE(fs::is_empty(_dir.Path()));
 
   // The answer is cached: unsetting the variable changes nothing in this process.
@@ -223,7 +231,8 @@ TEST_F(QENReportingLifecycleTest, SecondFormOpensOnlyExistingObjects)
   EXPECT_EQ(StaticReport(), nullptr);
 
   GetInstanceReport()->SetEncodingType("UTF-8");
-  EXPECT_EQ(QENDXInitializeReportAndErr("/data/model.stpZ.gz", nullptr, pathOut), S_FALSE) << "no error log yet";
+  EXPECT_EQ(QENDXInitializeReportAndErr("/data/model.stpZ.gz", nullptr, pathOut), S_FALSE)
+      << "no error log yet";
   GetInstanceExchangeErr();
   EXPECT_EQ(QENDXInitializeReportAndErr("/data/model.stpZ.gz", nullptr, pathOut), S_OK);
   EXPECT_EQ(std::string(pathOut), D("model.stpZ")) << "no .stpZ rule in this form";
@@ -269,16 +278,22 @@ TEST_F(QENReportingLifecycleTest, ForeignInputRunGolden)
   report->PutGlobalInfoReport(&info);
   err->PutGlobalInfoErr(&info);
 
-  struct Element { int id; const char* name; const char* type; int status; };
+  struct Element
+  {
+    int id;
+    const char* name;
+    const char* type;
+    int status;
+  };
   const Element elements[] = {
-      {1, "Face.1", "ADVANCED_FACE", 1},  {2, "Face.2", "ADVANCED_FACE", 2},
-      {3, "Face.3", "ADVANCED_FACE", 0},  {4, "Face.4", "ADVANCED_FACE", -1},
-      {5, "Curve.1", "B_SPLINE_CURVE", 1}, {6, "Curve.2", "B_SPLINE_CURVE", 5},
+      {1, "Face.1", "ADVANCED_FACE", 1},    {2, "Face.2", "ADVANCED_FACE", 2},
+      {3, "Face.3", "ADVANCED_FACE", 0},    {4, "Face.4", "ADVANCED_FACE", -1},
+      {5, "Curve.1", "B_SPLINE_CURVE", 1},  {6, "Curve.2", "B_SPLINE_CURVE", 5},
       {7, "Point.1", "CARTESIAN_POINT", 6}, {8, "Note.1", "ANNOTATION", 3},
-      {9, "Group.1", "ASSEMBLY_GROUP", 4}, {10, "Face.5", "ADVANCED_FACE", 42},
+      {9, "Group.1", "ASSEMBLY_GROUP", 4},  {10, "Face.5", "ADVANCED_FACE", 42},
   };
   for (const Element& e : elements) report->PutReport(e.name, e.type, &e.id, e.status, 1, 1);
-  report->PutReport("Shell.1", "CLOSED_SHELL", nullptr, 1, 1, 0);  // status 1, flag 0: counted only
+  report->PutReport("Shell.1", "CLOSED_SHELL", nullptr, 1, 1, 0); // status 1, flag 0: counted only
   report->PutReport("Join", "300", nullptr, 1, 3, 1);
   report->PutReport("Join", "300", nullptr, 0, 1, 1);
   report->PutReport("Join", "300", nullptr, -1, 1, 1);
@@ -291,7 +306,8 @@ TEST_F(QENReportingLifecycleTest, ForeignInputRunGolden)
   report->GetNbOfRattrap(names, counts);
   report->PutCharMsg("");
   for (int i = 1; i <= names.Size(); ++i) {
-    const std::string line = "Recovery: " + std::string(names[i].ConvertToChar()) + " (" + std::to_string(counts[i]) + ")";
+    const std::string line = "Recovery: " + std::string(names[i].ConvertToChar()) + " (" +
+                             std::to_string(counts[i]) + ")";
     report->PutCharMsg(line.c_str());
   }
   err->PutUnicodeMessage("Face.3: the surface could not be approximated", 0, 0);
@@ -303,8 +319,10 @@ TEST_F(QENReportingLifecycleTest, ForeignInputRunGolden)
   EXPECT_EQ(conversion, 0);
   CloseReporting();
 
-  EXPECT_TRUE(MatchesGolden("report/foreign.rpt", MaskedReport(ReadFile(D("bracket.rpt")), _dir.Path().string())));
-  EXPECT_TRUE(MatchesGolden("report/foreign.err", MaskedReport(ReadFile(D("bracket.err")), _dir.Path().string())));
+  EXPECT_TRUE(MatchesGolden("report/foreign.rpt",
+                            MaskedReport(ReadFile(D("bracket.rpt")), _dir.Path().string())));
+  EXPECT_TRUE(MatchesGolden("report/foreign.err",
+                            MaskedReport(ReadFile(D("bracket.err")), _dir.Path().string())));
 }
 
-}  // namespace
+} // namespace

@@ -9,20 +9,25 @@
 
 #include "QENTime.h"
 
-namespace {
+namespace
+{
 
 TEST(QENTimeTest, SetDateTimeCountsSecondsSinceTheEpochInUniversalTime)
 {
-  struct Case { int y, mo, d, h, mi, s; long long seconds; };
+  struct Case
+  {
+    int y, mo, d, h, mi, s;
+    long long seconds;
+  };
   const Case cases[] = {
       {1970, 1, 1, 0, 0, 0, 0},
       {1970, 1, 2, 0, 0, 1, 86401},
       {2000, 2, 29, 12, 30, 45, 951827445},
       {2024, 12, 31, 23, 59, 59, 1735689599},
-      {2038, 1, 19, 3, 14, 8, 2147483648LL},  // past 32-bit time_t
+      {2038, 1, 19, 3, 14, 8, 2147483648LL}, // past 32-bit time_t
       {1969, 12, 31, 23, 59, 59, -1},
       {1900, 3, 1, 0, 0, 0, -2203891200LL},
-      {1, 1, 1, 0, 0, 0, -62135596800LL},      // proleptic Gregorian
+      {1, 1, 1, 0, 0, 0, -62135596800LL}, // proleptic Gregorian
       {9999, 12, 31, 23, 59, 59, 253402300799LL},
   };
   for (const Case& c : cases) {
@@ -31,28 +36,35 @@ TEST(QENTimeTest, SetDateTimeCountsSecondsSinceTheEpochInUniversalTime)
     EXPECT_EQ(t.GetSecondsSinceEpoch(), c.seconds) << c.y << "-" << c.mo << "-" << c.d;
     int y, mo, d, h, mi, s;
     t.GetDateTime(y, mo, d, h, mi, s);
-    EXPECT_EQ((std::vector<int>{y, mo, d, h, mi, s}), (std::vector<int>{c.y, c.mo, c.d, c.h, c.mi, c.s})) << c.seconds;
+    EXPECT_EQ((std::vector<int>{y, mo, d, h, mi, s}),
+              (std::vector<int>{c.y, c.mo, c.d, c.h, c.mi, c.s}))
+        << c.seconds;
   }
 }
 
 TEST(QENTimeTest, SetDateTimeRefusesFieldsOutOfRangeAndKeepsTheTime)
 {
-  struct Case { int y, mo, d, h, mi, s; };
+  struct Case
+  {
+    int y, mo, d, h, mi, s;
+  };
   const Case bad[] = {
-      {2023, 2, 29, 0, 0, 0},  // not a leap year
-      {1900, 2, 29, 0, 0, 0},  // century, not a leap year
-      {2024, 4, 31, 0, 0, 0}, {2024, 13, 1, 0, 0, 0}, {2024, 0, 1, 0, 0, 0}, {2024, 1, 0, 0, 0, 0},
-      {2024, 1, 1, 24, 0, 0}, {2024, 1, 1, 0, 60, 0}, {2024, 1, 1, 0, 0, 60}, {2024, 1, 1, -1, 0, 0},
-      {0, 1, 1, 0, 0, 0}, {10000, 1, 1, 0, 0, 0},
+      {2023, 2, 29, 0, 0, 0}, // not a leap year
+      {1900, 2, 29, 0, 0, 0}, // century, not a leap year
+      {2024, 4, 31, 0, 0, 0}, {2024, 13, 1, 0, 0, 0}, {2024, 0, 1, 0, 0, 0},
+      {2024, 1, 0, 0, 0, 0},  {2024, 1, 1, 24, 0, 0}, {2024, 1, 1, 0, 60, 0},
+      {2024, 1, 1, 0, 0, 60}, {2024, 1, 1, -1, 0, 0}, {0, 1, 1, 0, 0, 0},
+      {10000, 1, 1, 0, 0, 0},
   };
   QENTime t;
   ASSERT_EQ(t.SetDateTime(2020, 6, 15, 8, 0, 0), 1);
   const long long before = t.GetSecondsSinceEpoch();
   for (const Case& c : bad) {
-    EXPECT_EQ(t.SetDateTime(c.y, c.mo, c.d, c.h, c.mi, c.s), 0) << c.y << "-" << c.mo << "-" << c.d << " " << c.h << ":" << c.mi << ":" << c.s;
+    EXPECT_EQ(t.SetDateTime(c.y, c.mo, c.d, c.h, c.mi, c.s), 0)
+        << c.y << "-" << c.mo << "-" << c.d << " " << c.h << ":" << c.mi << ":" << c.s;
     EXPECT_EQ(t.GetSecondsSinceEpoch(), before);
   }
-  EXPECT_EQ(t.SetDateTime(2000, 2, 29, 0, 0, 0), 1);  // 2000 is a leap year
+  EXPECT_EQ(t.SetDateTime(2000, 2, 29, 0, 0, 0), 1); // 2000 is a leap year
 }
 
 TEST(QENTimeTest, EveryDayOfFourHundredYearsRoundTrips)
@@ -69,14 +81,18 @@ TEST(QENTimeTest, EveryDayOfFourHundredYearsRoundTrips)
     t.SetSecondsSinceEpoch(start + day * 86400 + 43200);
     int gy, gm, gd, h, mi, s;
     t.GetDateTime(gy, gm, gd, h, mi, s);
-    ASSERT_TRUE(gy == y && gm == m && gd == d && h == 12 && mi == 0 && s == 0) << y << "-" << m << "-" << d;
+    ASSERT_TRUE(gy == y && gm == m && gd == d && h == 12 && mi == 0 && s == 0)
+        << y << "-" << m << "-" << d;
     QENTime back;
     ASSERT_EQ(back.SetDateTime(y, m, d, 12, 0, 0), 1);
     ASSERT_EQ(back.GetSecondsSinceEpoch(), t.GetSecondsSinceEpoch());
     const int len = (m == 2 && leap(y)) ? 29 : mdays[m - 1];
     if (++d > len) {
       d = 1;
-      if (++m > 12) { m = 1; ++y; }
+      if (++m > 12) {
+        m = 1;
+        ++y;
+      }
     }
   }
 }
@@ -102,8 +118,10 @@ TEST(QENTimeTest, SpansAndArithmetic)
   QENTime early, late;
   ASSERT_EQ(early.SetDateTime(1, 1, 1, 0, 0, 0), 1);
   ASSERT_EQ(late.SetDateTime(9999, 12, 31, 23, 59, 59), 1);
-  EXPECT_EQ((late - early).GetTotalSeconds(), late.GetSecondsSinceEpoch() - early.GetSecondsSinceEpoch());
-  EXPECT_EQ((early - late).GetTotalSeconds(), early.GetSecondsSinceEpoch() - late.GetSecondsSinceEpoch());
+  EXPECT_EQ((late - early).GetTotalSeconds(),
+            late.GetSecondsSinceEpoch() - early.GetSecondsSinceEpoch());
+  EXPECT_EQ((early - late).GetTotalSeconds(),
+            early.GetSecondsSinceEpoch() - late.GetSecondsSinceEpoch());
   EXPECT_EQ(early + (late - early), late);
 }
 
@@ -134,7 +152,7 @@ TEST(QENTimeTest, TimersMeasureCpuAndElapsedMillisecondsSinceTheirStart)
   ASSERT_EQ(QENGetTimes(timer, &cpu, &elapsed), S_OK);
   EXPECT_GE(elapsed, 100);
   EXPECT_LT(elapsed, 10000);
-  EXPECT_GE(cpu, 35);         // the spin, not the sleep
+  EXPECT_GE(cpu, 35); // the spin, not the sleep
   EXPECT_LT(cpu, elapsed - 40);
 
   // Restarting keeps the id and starts from zero again.
@@ -174,7 +192,8 @@ TEST(QENTimeTest, TimersFromSeveralThreads)
       for (int i = 0; i < 500; ++i) {
         const unsigned int id = QENResetTimes(QEN_NEW_TIMER);
         int cpu, elapsed;
-        if (QENGetTimes(id, &cpu, &elapsed) != S_OK || QENReleaseTimes(id) != S_OK) ++failures[static_cast<std::size_t>(t)];
+        if (QENGetTimes(id, &cpu, &elapsed) != S_OK || QENReleaseTimes(id) != S_OK)
+          ++failures[static_cast<std::size_t>(t)];
       }
     });
   }
@@ -188,7 +207,7 @@ TEST(QENTimeTest, ProcessClockIsElapsedTimeNotCpuTime)
   EXPECT_GE(a, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(80));
   const long long b = QENGetProcessClock();
-  EXPECT_GE(b - a, 75);  // a sleeping process still sees its clock move
+  EXPECT_GE(b - a, 75); // a sleeping process still sees its clock move
   EXPECT_LT(b - a, 10000);
   long long last = b;
   for (int i = 0; i < 1000; ++i) {
@@ -199,7 +218,10 @@ TEST(QENTimeTest, ProcessClockIsElapsedTimeNotCpuTime)
 }
 
 std::vector<std::string> g_marks;
-void RecordMark(int kind, const char* name) { g_marks.push_back(std::to_string(kind) + ":" + (name ? name : "(null)")); }
+void RecordMark(int kind, const char* name)
+{
+  g_marks.push_back(std::to_string(kind) + ":" + (name ? name : "(null)"));
+}
 
 TEST(QENTimeTest, MonitorMarksReachTheListenerOnlyWhenOneIsInstalled)
 {
@@ -218,4 +240,4 @@ TEST(QENTimeTest, MonitorMarksReachTheListenerOnlyWhenOneIsInstalled)
   EXPECT_EQ(g_marks, (std::vector<std::string>{"0:Read", "1:Read", "0:(null)"}));
 }
 
-}  // namespace
+} // namespace

@@ -5,7 +5,8 @@
 
 #include "QENTrace.h"
 
-namespace {
+namespace
+{
 
 std::string Capture(QENTrace& trace, int level, const char* text)
 {
@@ -14,7 +15,7 @@ std::string Capture(QENTrace& trace, int level, const char* text)
   return ::testing::internal::GetCapturedStderr();
 }
 
-}  // namespace
+} // namespace
 
 TEST(QENTraceTest, WritesOnePrintfLinePerCall)
 {
@@ -25,7 +26,8 @@ TEST(QENTraceTest, WritesOnePrintfLinePerCall)
   ::testing::internal::CaptureStderr();
   trace.TraPrint(4, "<E> Probleme dans le catalogue %s\n", "Report");
   trace.TraPrint(1, "value %d and %.2f", 7, 1.5);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "<E> Probleme dans le catalogue Report\nvalue 7 and 1.50\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "<E> Probleme dans le catalogue Report\nvalue 7 and 1.50\n");
 }
 
 TEST(QENTraceTest, ThresholdKeepsLowerLevels)

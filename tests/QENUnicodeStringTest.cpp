@@ -11,7 +11,8 @@
 #include "QENToken.h"
 #include "QENUnicodeString.h"
 
-namespace {
+namespace
+{
 
 using US = QENUnicodeString;
 
@@ -29,7 +30,12 @@ std::string Cat(std::initializer_list<const char*> parts)
 
 TEST(QENUnicodeStringTest, CompareGivesTwoForIdenticalOneIgnoringCaseZeroOtherwise)
 {
-  struct Case { const char* a; const char* b; int expected; };
+  struct Case
+  {
+    const char* a;
+    const char* b;
+    int expected;
+  };
   const Case cases[] = {
       {"Model.stp", "Model.stp", 2},
       {"", "", 2},
@@ -38,7 +44,7 @@ TEST(QENUnicodeStringTest, CompareGivesTwoForIdenticalOneIgnoringCaseZeroOtherwi
       {"model", "models", 0},
       {"model", "", 0},
       {"abc", "abd", 0},
-      {"a[", "A{", 0},  // '[' and '{' are not a letter case pair
+      {"a[", "A{", 0}, // '[' and '{' are not a letter case pair
       {"@", "`", 0},
   };
   for (const Case& c : cases) {
@@ -53,40 +59,49 @@ TEST(QENUnicodeStringTest, CompareGivesTwoForIdenticalOneIgnoringCaseZeroOtherwi
 TEST(QENUnicodeStringTest, SearchSubStringForward)
 {
   const US s("abcabcab");
-  struct Case { const char* what; std::size_t start; int expected; };
+  struct Case
+  {
+    const char* what;
+    std::size_t start;
+    int expected;
+  };
   const Case cases[] = {
-      {"abc", 0, 0}, {"abc", 1, 3}, {"abc", 3, 3}, {"abc", 4, -1}, {"ab", 6, 6},
-      {"cab", 0, 2}, {"x", 0, -1}, {"abcabcabc", 0, -1}, {"b", 7, 7}, {"b", 8, -1},
-      {"", 0, 0}, {"", 5, 5}, {"", 8, 8}, {"", 9, -1}, {"a", 100, -1},
+      {"abc", 0, 0}, {"abc", 1, 3}, {"abc", 3, 3},        {"abc", 4, -1}, {"ab", 6, 6},
+      {"cab", 0, 2}, {"x", 0, -1},  {"abcabcabc", 0, -1}, {"b", 7, 7},    {"b", 8, -1},
+      {"", 0, 0},    {"", 5, 5},    {"", 8, 8},           {"", 9, -1},    {"a", 100, -1},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(s.SearchSubString(US(c.what), c.start, US::Forward), c.expected) << c.what << " from " << c.start;
+    EXPECT_EQ(s.SearchSubString(US(c.what), c.start, US::Forward), c.expected)
+        << c.what << " from " << c.start;
   // Forward is the default mode.
   EXPECT_EQ(s.SearchSubString(US("bc"), 2), 4);
 }
 
 TEST(QENUnicodeStringTest, SearchSubStringBackwardCountsItsOffsetFromTheEnd)
 {
-  const US s("abcabcab");  // length 8
-  struct Case { const char* what; std::size_t offset; int expected; };
+  const US s("abcabcab"); // length 8
+  struct Case
+  {
+    const char* what;
+    std::size_t offset;
+    int expected;
+  };
   const Case cases[] = {
-      {"abc", 0, 3},  // offset 0: the whole string, last occurrence
-      {"ab", 0, 6},
-      {"ab", 1, 6},   // positions <= 6
-      {"ab", 2, 3},   // positions <= 5
-      {"ab", 4, 3},   // positions <= 3
-      {"ab", 5, 0},   // positions <= 2
-      {"ab", 7, 0},   // positions <= 0
-      {"b", 0, 7},
-      {"b", 1, 4},
-      {"abc", 2, 3},  // may start at 5 or before; "abc" at 3 ends after the limit, still found
-      {"x", 0, -1},
-      {"abcabcabc", 0, -1},
-      {"a", 8, -1},   // offset beyond the string
+      {"abc", 0, 3},                // offset 0: the whole string, last occurrence
+      {"ab", 0, 6},   {"ab", 1, 6}, // positions <= 6
+      {"ab", 2, 3},                 // positions <= 5
+      {"ab", 4, 3},                 // positions <= 3
+      {"ab", 5, 0},                 // positions <= 2
+      {"ab", 7, 0},                 // positions <= 0
+      {"b", 0, 7},    {"b", 1, 4},
+      {"abc", 2, 3}, // may start at 5 or before; "abc" at 3 ends after the limit, still found
+      {"x", 0, -1},   {"abcabcabc", 0, -1},
+      {"a", 8, -1}, // offset beyond the string
       {"a", 100, -1},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(s.SearchSubString(US(c.what), c.offset, US::Backward), c.expected) << c.what << " offset " << c.offset;
+    EXPECT_EQ(s.SearchSubString(US(c.what), c.offset, US::Backward), c.expected)
+        << c.what << " offset " << c.offset;
   EXPECT_EQ(US("").SearchSubString(US("a"), 0, US::Backward), -1);
   EXPECT_EQ(US("a").SearchSubString(US("a"), 0, US::Backward), 0);
   EXPECT_EQ(US("/data/model/part.stp").SearchSubString(US("/"), 0, US::Backward), 11);
@@ -103,8 +118,8 @@ TEST(QENUnicodeStringTest, SearchesCountCharactersNotBytes)
   EXPECT_EQ(s.SearchSubString(eEuro, 1, US::Forward), 4);
   EXPECT_EQ(s.SearchSubString(US(kClef), 0, US::Forward), 3);
   EXPECT_EQ(s.SearchSubString(eEuro, 0, US::Backward), 4);
-  EXPECT_EQ(s.SearchSubString(eEuro, 2, US::Backward), 4);  // positions <= 4
-  EXPECT_EQ(s.SearchSubString(eEuro, 3, US::Backward), 0);  // positions <= 3
+  EXPECT_EQ(s.SearchSubString(eEuro, 2, US::Backward), 4); // positions <= 4
+  EXPECT_EQ(s.SearchSubString(eEuro, 3, US::Backward), 0); // positions <= 3
   EXPECT_EQ(s.SearchSubString(US("b"), 0, US::Backward), 6);
   EXPECT_EQ(s.SearchSubString(US("b"), 1, US::Backward), -1);
 }
@@ -123,7 +138,7 @@ TEST(QENUnicodeStringTest, IndexingAndSubStringOnNonASCII)
 
   EXPECT_EQ(s.SubString(1, 2).View(), Cat({kE, kEuro}));
   EXPECT_EQ(s.SubString(1, 2).GetLengthInChar(), 2u);
-  EXPECT_EQ(s.SubString(3, 100).View(), Cat({kClef, "z"}));  // length clamped
+  EXPECT_EQ(s.SubString(3, 100).View(), Cat({kClef, "z"})); // length clamped
   EXPECT_EQ(s.SubString(0, 5), s);
   EXPECT_TRUE(s.SubString(5, 1).IsEmpty());
   EXPECT_TRUE(s.SubString(99, 1).IsEmpty());
@@ -138,17 +153,26 @@ TEST(QENUnicodeStringTest, IndexingAndSubStringOnNonASCII)
 
 TEST(QENUnicodeStringTest, InvalidUTF8BecomesReplacementCharacters)
 {
-  struct Case { std::string in; std::string out; std::size_t chars; };
-  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case
+  {
+    std::string in;
+    std::string out;
+    std::size_t chars;
+  };
+  const std::string r = "\xEF\xBF\xBD"; // U+FFFD
   const Case cases[] = {
-      {"a\xFF" "b", "a" + r + "b", 3},
-      {"\xC3", r, 1},                          // truncated at the end
-      {"\xC3" "A", r + "A", 2},                // lead byte without continuation
-      {"\x80", r, 1},                          // lone continuation byte
-      {"\xC0\xAF", r + r, 2},                  // overlong "/"
-      {"\xED\xA0\x80", r + r + r, 3},          // surrogate U+D800
-      {"\xF4\x90\x80\x80", r + r + r + r, 4},  // above U+10FFFF
-      {"\xEF\xBF\xBD", r, 1},                  // a real U+FFFD stays one character
+      {"a\xFF"
+       "b",
+       "a" + r + "b", 3},
+      {"\xC3", r, 1}, // truncated at the end
+      {"\xC3"
+       "A",
+       r + "A", 2},                           // lead byte without continuation
+      {"\x80", r, 1},                         // lone continuation byte
+      {"\xC0\xAF", r + r, 2},                 // overlong "/"
+      {"\xED\xA0\x80", r + r + r, 3},         // surrogate U+D800
+      {"\xF4\x90\x80\x80", r + r + r + r, 4}, // above U+10FFFF
+      {"\xEF\xBF\xBD", r, 1},                 // a real U+FFFD stays one character
       {std::string("\xC3\xA9", 2), "\xC3\xA9", 1},
   };
   for (const Case& c : cases) {
@@ -168,7 +192,7 @@ TEST(QENUnicodeStringTest, IsUTF8GivesZeroForWellFormedText)
   EXPECT_EQ(VRMSysUCAlgorithm::IsUTF8(kClef, 4), 0);
   EXPECT_EQ(VRMSysUCAlgorithm::IsUTF8("", 0), 0);
   EXPECT_NE(VRMSysUCAlgorithm::IsUTF8("a\xFF", 2), 0);
-  EXPECT_NE(VRMSysUCAlgorithm::IsUTF8(kClef, 3), 0);  // truncated
+  EXPECT_NE(VRMSysUCAlgorithm::IsUTF8(kClef, 3), 0); // truncated
   EXPECT_NE(VRMSysUCAlgorithm::IsUTF8("\xC0\x80", 2), 0);
   EXPECT_NE(VRMSysUCAlgorithm::IsUTF8(nullptr, 3), 0);
 }
@@ -195,13 +219,18 @@ TEST(QENUnicodeStringTest, ConstructionFromNullAndRepetition)
   US moved(Cat({"x", kE}).c_str());
   US target(std::move(moved));
   EXPECT_EQ(target.GetLengthInChar(), 2u);
-  EXPECT_EQ(moved.GetLengthInChar(), 0u);  // NOLINT: a moved-from string is empty
+  EXPECT_EQ(moved.GetLengthInChar(), 0u); // NOLINT: a moved-from string is empty
   EXPECT_TRUE(moved.IsEmpty());
 }
 
 TEST(QENUnicodeStringTest, ResizePadsWithBlanksOrCuts)
 {
-  struct Case { const char* in; std::size_t n; std::string out; };
+  struct Case
+  {
+    const char* in;
+    std::size_t n;
+    std::string out;
+  };
   const Case cases[] = {
       {"abc", 6, "abc   "}, {"abc", 3, "abc"}, {"abc", 1, "a"}, {"abc", 0, ""}, {"", 2, "  "},
   };
@@ -235,7 +264,7 @@ TEST(QENUnicodeStringTest, BuildFromNumUsesPrintfFormats)
   EXPECT_EQ(s.View(), "3.14");
   s.BuildFromNum(0.5);
   EXPECT_EQ(s.View(), "0.5");
-  s.BuildFromNum(1e300, "%f");  // longer than any small buffer
+  s.BuildFromNum(1e300, "%f"); // longer than any small buffer
   EXPECT_EQ(s.GetLengthInByte(), 301u + 7);
   EXPECT_EQ(s.View().substr(0, 2), "10");
   s.BuildFromNum(static_cast<long long>(LLONG_MIN));
@@ -253,18 +282,23 @@ TEST(QENUnicodeStringTest, BuildFromNumUsesPrintfFormats)
 
 TEST(QENUnicodeStringTest, CaseMapping)
 {
-  struct Case { std::string in; std::string lower; std::string upper; };
+  struct Case
+  {
+    std::string in;
+    std::string lower;
+    std::string upper;
+  };
   const Case cases[] = {
       {"Model_Part-3.STP", "model_part-3.stp", "MODEL_PART-3.STP"},
       {"", "", ""},
-      {"\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"},           // Été
-      {"\xC3\x97\xC3\xB7", "\xC3\x97\xC3\xB7", "\xC3\x97\xC3\xB7"},               // × ÷ unchanged
-      {"\xC3\x9F", "\xC3\x9F", "\xC3\x9F"},                                       // ß has no simple upper form
-      {"\xCE\xA9\xCF\x89", "\xCF\x89\xCF\x89", "\xCE\xA9\xCE\xA9"},               // Ω ω
-      {"\xD0\x96\xD0\xB6", "\xD0\xB6\xD0\xB6", "\xD0\x96\xD0\x96"},               // Ж ж
-      {"\xC5\x81\xC5\x82", "\xC5\x82\xC5\x82", "\xC5\x81\xC5\x81"},               // Ł ł (odd pairs)
-      {"\xC4\x8C\xC4\x8D", "\xC4\x8D\xC4\x8D", "\xC4\x8C\xC4\x8C"},               // Č č (even pairs)
-      {"\xC5\xB8\xC3\xBF", "\xC3\xBF\xC3\xBF", "\xC5\xB8\xC5\xB8"},               // Ÿ ÿ
+      {"\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"}, // Été
+      {"\xC3\x97\xC3\xB7", "\xC3\x97\xC3\xB7", "\xC3\x97\xC3\xB7"},    // × ÷ unchanged
+      {"\xC3\x9F", "\xC3\x9F", "\xC3\x9F"},                         // ß has no simple upper form
+      {"\xCE\xA9\xCF\x89", "\xCF\x89\xCF\x89", "\xCE\xA9\xCE\xA9"}, // Ω ω
+      {"\xD0\x96\xD0\xB6", "\xD0\xB6\xD0\xB6", "\xD0\x96\xD0\x96"}, // Ж ж
+      {"\xC5\x81\xC5\x82", "\xC5\x82\xC5\x82", "\xC5\x81\xC5\x81"}, // Ł ł (odd pairs)
+      {"\xC4\x8C\xC4\x8D", "\xC4\x8D\xC4\x8D", "\xC4\x8C\xC4\x8C"}, // Č č (even pairs)
+      {"\xC5\xB8\xC3\xBF", "\xC3\xBF\xC3\xBF", "\xC5\xB8\xC5\xB8"}, // Ÿ ÿ
       {std::string("a") + kClef, std::string("a") + kClef, std::string("A") + kClef},
   };
   for (const Case& c : cases) {
@@ -280,15 +314,18 @@ TEST(QENUnicodeStringTest, CaseMapping)
 
 TEST(QENUnicodeStringTest, ReplaceAllReplacesNonOverlappingOccurrencesLeftToRight)
 {
-  struct Case { const char* in; const char* from; const char* to; const char* out; int count; };
+  struct Case
+  {
+    const char* in;
+    const char* from;
+    const char* to;
+    const char* out;
+    int count;
+  };
   const Case cases[] = {
-      {"a_b_c", "_", "-", "a-b-c", 2},
-      {"aaaa", "aa", "b", "bb", 2},
-      {"aaa", "aa", "b", "ba", 1},
-      {"abc", "x", "y", "abc", 0},
-      {"abc", "", "y", "abc", 0},
-      {"abc", "abc", "", "", 1},
-      {"a.b", ".", "..", "a..b", 1},  // the replacement is not searched again
+      {"a_b_c", "_", "-", "a-b-c", 2}, {"aaaa", "aa", "b", "bb", 2}, {"aaa", "aa", "b", "ba", 1},
+      {"abc", "x", "y", "abc", 0},     {"abc", "", "y", "abc", 0},   {"abc", "abc", "", "", 1},
+      {"a.b", ".", "..", "a..b", 1}, // the replacement is not searched again
       {"", "a", "b", "", 0},
   };
   for (const Case& c : cases) {
@@ -321,7 +358,10 @@ TEST(QENUnicodeStringTest, ReplaceSubStringClampsItsRange)
 TEST(QENUnicodeStringTest, AppendAndConcatenation)
 {
   US s("a");
-  s.Append(US(kE)).Append(QENUnicodeChar(char32_t{0x1D11E})).Append("z").Append(static_cast<const char*>(nullptr));
+  s.Append(US(kE))
+      .Append(QENUnicodeChar(char32_t{0x1D11E}))
+      .Append("z")
+      .Append(static_cast<const char*>(nullptr));
   EXPECT_EQ(s.View(), Cat({"a", kE, kClef, "z"}));
   EXPECT_EQ(s.GetLengthInChar(), 4u);
   EXPECT_EQ((US("x") + US(kEuro)).GetLengthInChar(), 2u);
@@ -329,7 +369,7 @@ TEST(QENUnicodeStringTest, AppendAndConcatenation)
   EXPECT_EQ(s[4].GetCode(), U'!');
   EXPECT_TRUE(US::IsDigit(QENUnicodeChar('7')));
   EXPECT_FALSE(US::IsDigit(QENUnicodeChar('x')));
-  EXPECT_FALSE(US::IsDigit(QENUnicodeChar(char32_t{0x0663})));  // Arabic-Indic three is not "0".."9"
+  EXPECT_FALSE(US::IsDigit(QENUnicodeChar(char32_t{0x0663}))); // Arabic-Indic three is not "0".."9"
 }
 
 TEST(QENUnicodeStringTest, TokenSkipsRunsOfSeparators)
@@ -428,4 +468,4 @@ TEST(QENUnicodeStringTest, ConcurrentReadersSeeTheSameValues)
   for (int f : failures) EXPECT_EQ(f, 0);
 }
 
-}  // namespace
+} // namespace

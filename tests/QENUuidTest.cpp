@@ -6,7 +6,8 @@
 
 #include "QENUuid.h"
 
-namespace {
+namespace
+{
 
 TEST(QENUuidTest, ANewUuidIsNilUntilGenerated)
 {
@@ -34,7 +35,7 @@ TEST(QENUuidTest, GeneratedValuesAreVersionFourWithTheRfcVariant)
     seen.insert(text);
   }
   EXPECT_EQ(versionBitsOk, 1000);
-  EXPECT_EQ(seen.size(), 1000u);  // 122 random bits: no repeats
+  EXPECT_EQ(seen.size(), 1000u); // 122 random bits: no repeats
 }
 
 TEST(QENUuidTest, TextIsLowerCaseHexInEightFourFourFourTwelve)
@@ -54,4 +55,4 @@ TEST(QENUuidTest, TextIsLowerCaseHexInEightFourFourFourTwelve)
   EXPECT_NE(u, QENUuid());
 }
 
-}  // namespace
+} // namespace

@@ -96,48 +96,51 @@ public:
 #define QEN_MODULE_NAME "KorvaneServices"
 
 // Declares an interface's identity inside its class body (public section follows).
-#define QEN_DECLARE_INTERFACE(Name)                                                   \
-public:                                                                                \
-  static const QENIID& InterfaceId() noexcept                                          \
-  {                                                                                    \
-    static const QENIID id{#Name, &QENIIDCaster<Name>};                                \
-    return id;                                                                         \
+#define QEN_DECLARE_INTERFACE(Name)                                                                \
+public:                                                                                            \
+  static const QENIID& InterfaceId() noexcept                                                      \
+  {                                                                                                \
+    static const QENIID id{#Name, &QENIIDCaster<Name>};                                            \
+    return id;                                                                                     \
   }
 
 // Declares a class's metaclass members inside its class body (public section follows).
-#define QEN_DECLARE_CLASS(Class)                                                      \
-public:                                                                                \
-  static const char* ClassName() noexcept { return #Class; }                           \
-  static const QENIID& ClassId() noexcept                                              \
-  {                                                                                    \
-    static const QENIID id{#Class, &QENIIDCaster<Class>};                              \
-    return id;                                                                         \
-  }                                                                                    \
-  static const QENIID& InterfaceId() noexcept { return ClassId(); }                    \
-  static const QENMetaClass* MetaObject();                                             \
-  static QENBaseUnknown* CreateItself();                                               \
+#define QEN_DECLARE_CLASS(Class)                                                                   \
+public:                                                                                            \
+  static const char* ClassName() noexcept { return #Class; }                                       \
+  static const QENIID& ClassId() noexcept                                                          \
+  {                                                                                                \
+    static const QENIID id{#Class, &QENIIDCaster<Class>};                                          \
+    return id;                                                                                     \
+  }                                                                                                \
+  static const QENIID& InterfaceId() noexcept { return ClassId(); }                                \
+  static const QENMetaClass* MetaObject();                                                         \
+  static QENBaseUnknown* CreateItself();                                                           \
   const QENMetaClass* GetMetaObject() const override { return MetaObject(); }
 
 #define QEN_CONCAT2_(a, b) a##b
 #define QEN_CONCAT_(a, b) QEN_CONCAT2_(a, b)
-#define QEN_IMPLEMENT_CLASS_WITH_FACTORY_(Class, Parent, Factory)                     \
-  const QENMetaClass* Class::MetaObject()                                              \
-  {                                                                                    \
-    static const QENMetaClass meta(Class::ClassName(), QEN_MODULE_NAME, Parent::MetaObject(), Factory); \
-    return &meta;                                                                      \
-  }                                                                                    \
-  namespace {                                                                          \
-  [[maybe_unused]] const QENMetaClass* const QEN_CONCAT_(qenMetaAtLoad_, __LINE__) = Class::MetaObject(); \
+#define QEN_IMPLEMENT_CLASS_WITH_FACTORY_(Class, Parent, Factory)                                  \
+  const QENMetaClass* Class::MetaObject()                                                          \
+  {                                                                                                \
+    static const QENMetaClass meta(Class::ClassName(), QEN_MODULE_NAME, Parent::MetaObject(),      \
+                                   Factory);                                                       \
+    return &meta;                                                                                  \
+  }                                                                                                \
+  namespace                                                                                        \
+  {                                                                                                \
+  [[maybe_unused]] const QENMetaClass* const QEN_CONCAT_(qenMetaAtLoad_,                           \
+                                                         __LINE__) = Class::MetaObject();          \
   }
 
 // The class is registered under its name at library load; CreateItself gives null.
-#define QEN_IMPLEMENT_CLASS(Class, Parent)                                            \
-  QENBaseUnknown* Class::CreateItself() { return nullptr; }                            \
+#define QEN_IMPLEMENT_CLASS(Class, Parent)                                                         \
+  QENBaseUnknown* Class::CreateItself() { return nullptr; }                                        \
   QEN_IMPLEMENT_CLASS_WITH_FACTORY_(Class, Parent, &Class::CreateItself)
 
 // The class is registered under its name at library load; CreateItself makes `new Class`.
-#define QEN_IMPLEMENT_CREATABLE_CLASS(Class, Parent)                                  \
-  QENBaseUnknown* Class::CreateItself() { return new Class; }                          \
+#define QEN_IMPLEMENT_CREATABLE_CLASS(Class, Parent)                                               \
+  QENBaseUnknown* Class::CreateItself() { return new Class; }                                      \
   QEN_IMPLEMENT_CLASS_WITH_FACTORY_(Class, Parent, &Class::CreateItself)
 
 class KORVANE_API QENBaseUnknown

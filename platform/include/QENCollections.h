@@ -23,7 +23,10 @@ class QENListVal
 {
 public:
   QENListVal() = default;
-  explicit QENListVal(int reserve) { if (reserve > 0) _items.reserve(static_cast<std::size_t>(reserve)); }
+  explicit QENListVal(int reserve)
+  {
+    if (reserve > 0) _items.reserve(static_cast<std::size_t>(reserve));
+  }
 
   int Size() const noexcept { return static_cast<int>(_items.size()); }
   bool IsEmpty() const noexcept { return _items.empty(); }
@@ -34,7 +37,10 @@ public:
 
   void Append(const T& v) { _items.push_back(v); }
   void Append(T&& v) { _items.push_back(std::move(v)); }
-  void Append(const QENListVal& other) { _items.insert(_items.end(), other._items.begin(), other._items.end()); }
+  void Append(const QENListVal& other)
+  {
+    _items.insert(_items.end(), other._items.begin(), other._items.end());
+  }
   // Inserts v so that it ends at position (1..Size()+1).
   void InsertAt(int position, const T& v)
   {
@@ -70,7 +76,8 @@ public:
   template <class Compare>
   void QuickSort(Compare compare)
   {
-    std::stable_sort(_items.begin(), _items.end(), [&](const T& a, const T& b) { return compare(a, b) < 0; });
+    std::stable_sort(_items.begin(), _items.end(),
+                     [&](const T& a, const T& b) { return compare(a, b) < 0; });
   }
 
   bool operator==(const QENListVal& o) const { return _items == o._items; }
@@ -100,7 +107,10 @@ class QENHashDico
 {
 public:
   // Gives 1 when inserted, 0 when the name was already present (the old value stays).
-  int Insert(const QENUnicodeString& name, void* value) { return _map.emplace(name.Bytes(), value).second ? 1 : 0; }
+  int Insert(const QENUnicodeString& name, void* value)
+  {
+    return _map.emplace(name.Bytes(), value).second ? 1 : 0;
+  }
   // The value stored for name, or null.
   void* Locate(const QENUnicodeString& name) const
   {
@@ -135,7 +145,13 @@ public:
   auto end() const noexcept { return _set.end(); }
 
 private:
-  struct PtrHash { std::size_t operator()(const T* p) const { return static_cast<std::size_t>(Hash()(*p)); } };
-  struct PtrEq { bool operator()(const T* a, const T* b) const { return Equal()(*a, *b); } };
+  struct PtrHash
+  {
+    std::size_t operator()(const T* p) const { return static_cast<std::size_t>(Hash()(*p)); }
+  };
+  struct PtrEq
+  {
+    bool operator()(const T* a, const T* b) const { return Equal()(*a, *b); }
+  };
   std::unordered_set<T*, PtrHash, PtrEq> _set;
 };

@@ -44,7 +44,8 @@ struct KORVANE_API QENComponentRegistrar
   QENComponentRegistrar(const char* name, QENComponentFactory factory) noexcept;
 };
 
-#define QEN_REGISTER_COMPONENT(Name, Factory)                                           \
-  namespace {                                                                            \
-  const QENComponentRegistrar QEN_CONCAT_(qenComponentAtLoad_, __LINE__)(Name, Factory); \
+#define QEN_REGISTER_COMPONENT(Name, Factory)                                                      \
+  namespace                                                                                        \
+  {                                                                                                \
+  const QENComponentRegistrar QEN_CONCAT_(qenComponentAtLoad_, __LINE__)(Name, Factory);           \
   }

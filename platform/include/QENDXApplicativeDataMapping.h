@@ -26,9 +26,11 @@ public:
   static void SetFactory(QENDXApplicativeDataMapping* (*factory)()) noexcept;
 
   // Registers inputId; outputIds and outputKinds, when given, are what the output side made of it.
-  virtual HRESULT StoreInputID(int inputId, const QENRawCollint* outputIds, const QENRawCollint* outputKinds) = 0;
+  virtual HRESULT StoreInputID(int inputId, const QENRawCollint* outputIds,
+                               const QENRawCollint* outputKinds) = 0;
   // The output identifiers of inputId (first list) and the second list the mapping keeps with them.
-  virtual HRESULT LocateInputID(int inputId, QENRawCollint& outputIds, QENRawCollint& outputKinds) = 0;
+  virtual HRESULT LocateInputID(int inputId, QENRawCollint& outputIds,
+                                QENRawCollint& outputKinds) = 0;
   // The mapping's record of inputId; located points into the mapping (not owned by the caller).
   virtual HRESULT LocateInputID(int inputId, LocateElembyZRMID*& located) = 0;
 };

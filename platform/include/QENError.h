@@ -58,7 +58,11 @@ public:
   int GetLine() const noexcept { return _line; }
   bool HasFileAndLine() const noexcept { return !_file.empty(); }
   // Records file and line and gives the error itself, for chained raising.
-  QENError* Setup(const char* file, int line) { SetFileAndLine(file, line); return this; }
+  QENError* Setup(const char* file, int line)
+  {
+    SetFileAndLine(file, line);
+    return this;
+  }
   QENError* Self() noexcept { return this; }
 
   // Result code carried by the error (E_FAIL unless set).
@@ -94,21 +98,21 @@ private:
 };
 
 // Declaration and implementation of an error subclass's metaclass, CloneSelf and Throw.
-#define QEN_DECLARE_ERROR(Class)                                                        \
-  QEN_DECLARE_CLASS(Class)                                                              \
-  QENError* CloneSelf() const override;                                                 \
+#define QEN_DECLARE_ERROR(Class)                                                                   \
+  QEN_DECLARE_CLASS(Class)                                                                         \
+  QENError* CloneSelf() const override;                                                            \
   [[noreturn]] void Throw() const override;
 
-#define QEN_IMPLEMENT_ERROR(Class, Parent)                                              \
-  QEN_IMPLEMENT_CLASS(Class, Parent)                                                    \
-  QENError* Class::CloneSelf() const { return new Class(*this); }                        \
+#define QEN_IMPLEMENT_ERROR(Class, Parent)                                                         \
+  QEN_IMPLEMENT_CLASS(Class, Parent)                                                               \
+  QENError* Class::CloneSelf() const { return new Class(*this); }                                  \
   void Class::Throw() const { throw Class(*this); }
 
 // Records the raising point in err (an lvalue error object) and throws it as its own type.
-#define QEN_THROW(err)                                                                  \
-  do {                                                                                   \
-    (err).SetFileAndLine(__FILE__, __LINE__);                                            \
-    (err).Throw();                                                                       \
+#define QEN_THROW(err)                                                                             \
+  do {                                                                                             \
+    (err).SetFileAndLine(__FILE__, __LINE__);                                                      \
+    (err).Throw();                                                                                 \
   } while (false)
 
 // Records the raising point in a heap error and throws it (the pointer is released).

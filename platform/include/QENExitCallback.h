@@ -9,7 +9,8 @@
 
 #include "KorvaneExport.h"
 
-namespace vrm::internal::v1 {
+namespace vrm::internal::v1
+{
 
 class KORVANE_API exit_callback
 {
@@ -21,7 +22,7 @@ public:
   static void run_now();
 };
 
-}  // namespace vrm::internal::v1
+} // namespace vrm::internal::v1
 
 // Runs the unload callbacks now; for tests.
 inline void RunExitCallbacksForTest() { vrm::internal::v1::exit_callback::run_now(); }

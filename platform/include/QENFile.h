@@ -22,8 +22,10 @@ KORVANE_API HRESULT QENFGets(unsigned int descriptor, char* buffer, int size);
 // 0 at end of file, 1 otherwise (negative for a bad descriptor).
 KORVANE_API int QENFEof(unsigned int descriptor);
 // Reads up to size bytes; *read receives the count.
-KORVANE_API HRESULT QENFRead(unsigned int descriptor, void* buffer, std::size_t size, std::size_t* read);
-KORVANE_API HRESULT QENFWrite(unsigned int descriptor, const void* buffer, std::size_t size, std::size_t* written);
+KORVANE_API HRESULT QENFRead(unsigned int descriptor, void* buffer, std::size_t size,
+                             std::size_t* read);
+KORVANE_API HRESULT QENFWrite(unsigned int descriptor, const void* buffer, std::size_t size,
+                              std::size_t* written);
 KORVANE_API HRESULT QENFClose(unsigned int descriptor);
 
 // The same open under its system-layer name, and the size in bytes of an open file.
@@ -31,9 +33,9 @@ KORVANE_API HRESULT VRMSysFOpen(const char* path, const char* mode, unsigned int
 KORVANE_API HRESULT VRMSysFSize(unsigned int descriptor, std::uint64_t* size);
 
 // Access modes of _QENFileAccess.
-constexpr int QEN_F_OK = 0;   // exists
-constexpr int QEN_W_OK = 2;   // writable
-constexpr int QEN_R_OK = 4;   // readable
+constexpr int QEN_F_OK = 0; // exists
+constexpr int QEN_W_OK = 2; // writable
+constexpr int QEN_R_OK = 4; // readable
 // 0 when path is accessible in mode, -1 otherwise.
 KORVANE_API int _QENFileAccess(const char* path, int mode);
 // Creates the directory and its missing parents; S_OK when it exists afterwards.
@@ -45,7 +47,8 @@ KORVANE_API HRESULT QENGetTempDirectory(QENUnicodeString& directory);
 
 // Splits path at its last "/" into directory (without the trailing "/"; "/" for a root entry)
 // and name.
-KORVANE_API void QENSplitPath(const QENUnicodeString& path, QENUnicodeString& directory, QENUnicodeString& name);
+KORVANE_API void QENSplitPath(const QENUnicodeString& path, QENUnicodeString& directory,
+                              QENUnicodeString& name);
 // Absolute, normalised form of path with symbolic links resolved. Works for a path that does not
 // exist yet: the longest existing prefix is resolved and the rest is kept lexically.
 KORVANE_API HRESULT QENGetRealPath(const QENUnicodeString& path, QENUnicodeString& real);

@@ -18,7 +18,8 @@ class KORVANE_API QENIExchangeInputDocument : public virtual QENBaseUnknown
 public:
   // The representation of the given kind; "ProductStructureRepresentation" gives an object that
   // serves QENIExchangeProductRepresentation.
-  virtual HRESULT GetRepresentation(const QENUnicodeString& kind, QENBaseUnknown_var& representation) = 0;
+  virtual HRESULT GetRepresentation(const QENUnicodeString& kind,
+                                    QENBaseUnknown_var& representation) = 0;
   // Ends the access opened on the document.
   virtual HRESULT EndAccess() = 0;
 };

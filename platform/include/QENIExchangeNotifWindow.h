@@ -20,8 +20,9 @@ class KORVANE_API QENIExchangeNotifWindow : public virtual QENBaseUnknown
 public:
   // Shows message number with two groups of texts; answer receives the user's choice (callers
   // preset 0xFFFF).
-  virtual HRESULT ShowMessage(int number, std::uint16_t& answer, const QENUnicodeString* texts, int textCount,
-                              const QENUnicodeString* otherTexts, int otherCount) = 0;
+  virtual HRESULT ShowMessage(int number, std::uint16_t& answer, const QENUnicodeString* texts,
+                              int textCount, const QENUnicodeString* otherTexts,
+                              int otherCount) = 0;
   virtual HRESULT ShowOutOfModelSizeWarning(int mode) = 0;
 };
 

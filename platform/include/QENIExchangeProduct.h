@@ -33,8 +33,9 @@ public:
   // The instances placed under the product (1-based list).
   virtual HRESULT GetInstances(QENListValQENIExchangeProductInstance_var& instances) = 0;
   // Six descriptive texts, the product name first.
-  virtual HRESULT GetDescription(QENUnicodeString& name, QENUnicodeString& text2, QENUnicodeString& text3,
-                                 QENUnicodeString& text4, QENUnicodeString& text5, QENUnicodeString& text6) = 0;
+  virtual HRESULT GetDescription(QENUnicodeString& name, QENUnicodeString& text2,
+                                 QENUnicodeString& text3, QENUnicodeString& text4,
+                                 QENUnicodeString& text5, QENUnicodeString& text6) = 0;
 };
 
 using QENIExchangeProduct_var = QENVar<QENIExchangeProduct>;

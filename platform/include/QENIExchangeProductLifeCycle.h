@@ -19,7 +19,8 @@ class KORVANE_API QENIExchangeProductLifeCycle : public virtual QENBaseUnknown
 
 public:
   // Three parallel 1-based lists: identifier values, their kinds, and a third text per identifier.
-  virtual HRESULT GetIdentifiers(QENListValQENUnicodeString& values, QENListValQENUnicodeString& kinds,
+  virtual HRESULT GetIdentifiers(QENListValQENUnicodeString& values,
+                                 QENListValQENUnicodeString& kinds,
                                  QENListValQENUnicodeString& third) = 0;
   virtual HRESULT GetCreationDate(QENUnicodeString& date) = 0;
   virtual HRESULT GetModificationDate(QENUnicodeString& date) = 0;

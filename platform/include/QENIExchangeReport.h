@@ -28,7 +28,8 @@ public:
   // Writes text and a line feed to the current report.
   virtual HRESULT PutMessageInReport(const QENUnicodeString& text) = 0;
   // Records count elements of type with status in the report statistics.
-  virtual HRESULT PutReportStatus(const QENUnicodeString& type, ExchangeStatus status, int count) = 0;
+  virtual HRESULT PutReportStatus(const QENUnicodeString& type, ExchangeStatus status,
+                                  int count) = 0;
 };
 
 using QENIExchangeReport_var = QENVar<QENIExchangeReport>;

@@ -31,11 +31,13 @@ public:
   // Records an error object (the reporter adds a reference when it keeps it).
   virtual HRESULT CreateInfo(QENError*& error) = 0;
   // Records an error of type under a framework key; identifier receives its id.
-  virtual HRESULT CreateInfo(QENUnicodeString& identifier, QENErrorType type, const QENUnicodeString& key,
-                             const QENUnicodeString& text, unsigned char flag) = 0;
+  virtual HRESULT CreateInfo(QENUnicodeString& identifier, QENErrorType type,
+                             const QENUnicodeString& key, const QENUnicodeString& text,
+                             unsigned char flag) = 0;
   // The same, giving the recorded error (one reference for the caller), or null.
-  virtual QENError* CreateErrorInfo(QENUnicodeString& identifier, QENErrorType type, const QENUnicodeString& key,
-                                    const QENUnicodeString& text, unsigned char flag) = 0;
+  virtual QENError* CreateErrorInfo(QENUnicodeString& identifier, QENErrorType type,
+                                    const QENUnicodeString& key, const QENUnicodeString& text,
+                                    unsigned char flag) = 0;
   virtual HRESULT CheckReport(const QENUnicodeString& text) = 0;
   // The errors recorded with type (the reporter keeps its references).
   virtual std::vector<QENError*> GetErrors(QENErrorType type) = 0;

@@ -16,8 +16,10 @@ class KORVANE_API QENIExchangeUserProperties : public virtual QENBaseUnknown
 
 public:
   // Five parallel 1-based lists, one entry per property.
-  virtual HRESULT GetUserProperties(QENListValQENUnicodeString& list1, QENListValQENUnicodeString& list2,
-                                    QENListValQENUnicodeString& list3, QENListValQENUnicodeString& list4,
+  virtual HRESULT GetUserProperties(QENListValQENUnicodeString& list1,
+                                    QENListValQENUnicodeString& list2,
+                                    QENListValQENUnicodeString& list3,
+                                    QENListValQENUnicodeString& list4,
                                     QENListValQENUnicodeString& list5) = 0;
 };
 

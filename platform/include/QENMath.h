@@ -15,13 +15,26 @@ public:
   double GetX() const noexcept { return _x; }
   double GetY() const noexcept { return _y; }
   double GetZ() const noexcept { return _z; }
-  void SetCoord(double x, double y, double z) noexcept { _x = x; _y = y; _z = z; }
-  void GetCoord(double& x, double& y, double& z) const noexcept { x = _x; y = _y; z = _z; }
+  void SetCoord(double x, double y, double z) noexcept
+  {
+    _x = x;
+    _y = y;
+    _z = z;
+  }
+  void GetCoord(double& x, double& y, double& z) const noexcept
+  {
+    x = _x;
+    y = _y;
+    z = _z;
+  }
 
   // Euclidean distance between the two points.
   double DistanceTo(const QENMathPoint& other) const noexcept;
 
-  bool operator==(const QENMathPoint& o) const noexcept { return _x == o._x && _y == o._y && _z == o._z; }
+  bool operator==(const QENMathPoint& o) const noexcept
+  {
+    return _x == o._x && _y == o._y && _z == o._z;
+  }
   bool operator!=(const QENMathPoint& o) const noexcept { return !(*this == o); }
 
 private:
@@ -45,7 +58,8 @@ public:
   int GetBoxCenter(QENMathPoint& center) const noexcept;
   int GetLowLimit(QENMathPoint& low) const noexcept;
   int GetHighLimit(QENMathPoint& high) const noexcept;
-  int GetLimits(double& xmin, double& xmax, double& ymin, double& ymax, double& zmin, double& zmax) const noexcept;
+  int GetLimits(double& xmin, double& xmax, double& ymin, double& ymax, double& zmin,
+                double& zmax) const noexcept;
 
 private:
   bool _empty = true;

@@ -13,6 +13,10 @@
 class KORVANE_API QENMsg
 {
 public:
-  static QENUnicodeString BuildMessage(const QENUnicodeString& text, const QENUnicodeString* parameters, int count);
-  static QENUnicodeString BuildMessage(const QENUnicodeString& text) { return BuildMessage(text, nullptr, 0); }
+  static QENUnicodeString BuildMessage(const QENUnicodeString& text,
+                                       const QENUnicodeString* parameters, int count);
+  static QENUnicodeString BuildMessage(const QENUnicodeString& text)
+  {
+    return BuildMessage(text, nullptr, 0);
+  }
 };

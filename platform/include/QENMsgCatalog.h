@@ -48,7 +48,10 @@ public:
   // the catalog is missing. The reference stays valid while this object holds the catalog (the
   // cached table is immutable); copy it to keep it longer.
   const QENUnicodeString& GetCatalogMsg(const char* key) const;
-  const QENUnicodeString& GetCatalogMsg(const QENUnicodeString& key) const { return GetCatalogMsg(key.ConvertToChar()); }
+  const QENUnicodeString& GetCatalogMsg(const QENUnicodeString& key) const
+  {
+    return GetCatalogMsg(key.ConvertToChar());
+  }
   // 1 when the loaded catalog has key.
   int HasKey(const char* key) const;
 
@@ -57,8 +60,9 @@ public:
 
   // The message of key in catalog with parameters {1}..{count}; defaultText (built with the same
   // parameters) when the catalog or key is missing.
-  static QENUnicodeString BuildMessage(const char* catalog, const char* key, const QENUnicodeString* parameters = nullptr,
-                                       int count = 0, const QENUnicodeString& defaultText = QENUnicodeString());
+  static QENUnicodeString BuildMessage(const char* catalog, const char* key,
+                                       const QENUnicodeString* parameters = nullptr, int count = 0,
+                                       const QENUnicodeString& defaultText = QENUnicodeString());
 
   // Drops every cached catalog, found or missing, so that the next load reads the files again.
   // For tests that rewrite catalog files; catalogs held by live objects stay valid.
@@ -66,6 +70,6 @@ public:
 
 private:
   std::shared_ptr<const QENMsgCatalogTable> _table;
-  QENUnicodeString _name;  // the name that failed to load
+  QENUnicodeString _name; // the name that failed to load
   QENUnicodeString _error;
 };

@@ -32,13 +32,13 @@ constexpr std::size_t QENMsgCatalogMaxLineBytes = 64 * 1024;
 
 struct QENMsgCatalogSkippedLine
 {
-  int line;            // 1-based line number
-  std::string reason;  // short English text
+  int line;           // 1-based line number
+  std::string reason; // short English text
 };
 
 struct QENMsgCatalogParseResult
 {
-  std::vector<std::pair<std::string, std::string>> entries;  // key, unescaped text; file order
+  std::vector<std::pair<std::string, std::string>> entries; // key, unescaped text; file order
   std::vector<QENMsgCatalogSkippedLine> skipped;
 };
 

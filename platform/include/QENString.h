@@ -13,14 +13,19 @@ class KORVANE_API QENString
 {
 public:
   QENString() = default;
-  QENString(const char* text) : _bytes(text ? text : "") {}  // null gives the empty string
-  QENString(const char* data, std::size_t n) : _bytes(data ? std::string(data, n) : std::string()) {}
+  QENString(const char* text) : _bytes(text ? text : "") {} // null gives the empty string
+  QENString(const char* data, std::size_t n) : _bytes(data ? std::string(data, n) : std::string())
+  {}
   explicit QENString(std::string bytes) : _bytes(std::move(bytes)) {}
   QENString(const QENString&) = default;
   QENString(QENString&&) noexcept = default;
   QENString& operator=(const QENString&) = default;
   QENString& operator=(QENString&&) noexcept = default;
-  QENString& operator=(const char* text) { _bytes = text ? text : ""; return *this; }
+  QENString& operator=(const char* text)
+  {
+    _bytes = text ? text : "";
+    return *this;
+  }
   ~QENString() = default;
 
   const char* ConvertToChar() const noexcept { return _bytes.c_str(); }
@@ -29,8 +34,16 @@ public:
   std::string_view View() const noexcept { return _bytes; }
   const std::string& Bytes() const noexcept { return _bytes; }
 
-  QENString& Append(const QENString& s) { _bytes += s._bytes; return *this; }
-  QENString& Append(const char* s) { if (s) _bytes += s; return *this; }
+  QENString& Append(const QENString& s)
+  {
+    _bytes += s._bytes;
+    return *this;
+  }
+  QENString& Append(const char* s)
+  {
+    if (s) _bytes += s;
+    return *this;
+  }
   QENString& operator+=(const QENString& s) { return Append(s); }
   QENString& operator+=(const char* s) { return Append(s); }
 
@@ -44,4 +57,9 @@ private:
   std::string _bytes;
 };
 
-inline QENString operator+(const QENString& a, const QENString& b) { QENString r(a); r += b; return r; }
+inline QENString operator+(const QENString& a, const QENString& b)
+{
+  QENString r(a);
+  r += b;
+  return r;
+}

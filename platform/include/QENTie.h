@@ -26,10 +26,12 @@
 using QENTieCreateFunction = QENBaseUnknown* (*)(QENBaseUnknown* impl, QENBaseUnknown* outer);
 
 // Binds (className, interfaceName) to an adapter factory; gives 1 when new, 0 when replaced.
-KORVANE_API int QENRegisterTie(const char* className, const char* interfaceName, QENTieCreateFunction factory);
+KORVANE_API int QENRegisterTie(const char* className, const char* interfaceName,
+                               QENTieCreateFunction factory);
 KORVANE_API int QENUnregisterTie(const char* className, const char* interfaceName);
 // The factory registered for the pair, or null.
-KORVANE_API QENTieCreateFunction QENFindTie(const char* className, const char* interfaceName) noexcept;
+KORVANE_API QENTieCreateFunction QENFindTie(const char* className,
+                                            const char* interfaceName) noexcept;
 
 template <class I, class Impl>
 class QENTie : public I
@@ -63,7 +65,10 @@ public:
   QENBaseUnknown* GetImpl(int = 0) noexcept override { return static_cast<QENBaseUnknown*>(_impl); }
 
   Impl* Target() const noexcept { return _impl; }
-  QENBaseUnknown* Outer() const noexcept { return _outer ? _outer : static_cast<QENBaseUnknown*>(_impl); }
+  QENBaseUnknown* Outer() const noexcept
+  {
+    return _outer ? _outer : static_cast<QENBaseUnknown*>(_impl);
+  }
 
 private:
   Impl* _impl;
@@ -80,12 +85,15 @@ QENBaseUnknown* QENMakeTie(QENBaseUnknown* impl, QENBaseUnknown* outer)
 
 struct KORVANE_API QENTieRegistrar
 {
-  QENTieRegistrar(const char* className, const char* interfaceName, QENTieCreateFunction factory) noexcept;
+  QENTieRegistrar(const char* className, const char* interfaceName,
+                  QENTieCreateFunction factory) noexcept;
 };
 
 // At library load: QueryInterface for Interface on an Impl object makes a Tie adapter.
-#define QEN_REGISTER_TIE(Tie, Impl, Interface)                                          \
-  namespace {                                                                            \
-  const QENTieRegistrar QEN_CONCAT_(qenTieAtLoad_, __LINE__)(Impl::ClassName(), Interface::InterfaceId().name, \
-                                                            &QENMakeTie<Tie, Impl>);     \
+#define QEN_REGISTER_TIE(Tie, Impl, Interface)                                                     \
+  namespace                                                                                        \
+  {                                                                                                \
+  const QENTieRegistrar QEN_CONCAT_(qenTieAtLoad_, __LINE__)(Impl::ClassName(),                    \
+                                                             Interface::InterfaceId().name,        \
+                                                             &QENMakeTie<Tie, Impl>);              \
   }

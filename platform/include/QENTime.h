@@ -13,7 +13,8 @@ class KORVANE_API QENTimeSpan
 public:
   QENTimeSpan() = default;
   QENTimeSpan(long long days, int hours, int minutes, int seconds)
-      : _seconds(((days * 24 + hours) * 60 + minutes) * 60LL + seconds) {}
+      : _seconds(((days * 24 + hours) * 60 + minutes) * 60LL + seconds)
+  {}
   long long GetTotalSeconds() const noexcept { return _seconds; }
   bool operator==(const QENTimeSpan& o) const noexcept { return _seconds == o._seconds; }
 
@@ -37,13 +38,32 @@ public:
   void SetSecondsSinceEpoch(long long s) noexcept { _seconds = s; }
   static QENTime GetCurrentTime();
 
-  QENTime& operator-=(const QENTimeSpan& s) noexcept { _seconds -= s.GetTotalSeconds(); return *this; }
-  QENTime& operator+=(const QENTimeSpan& s) noexcept { _seconds += s.GetTotalSeconds(); return *this; }
-  QENTime operator-(const QENTimeSpan& s) const noexcept { QENTime t(*this); t -= s; return t; }
-  QENTime operator+(const QENTimeSpan& s) const noexcept { QENTime t(*this); t += s; return t; }
+  QENTime& operator-=(const QENTimeSpan& s) noexcept
+  {
+    _seconds -= s.GetTotalSeconds();
+    return *this;
+  }
+  QENTime& operator+=(const QENTimeSpan& s) noexcept
+  {
+    _seconds += s.GetTotalSeconds();
+    return *this;
+  }
+  QENTime operator-(const QENTimeSpan& s) const noexcept
+  {
+    QENTime t(*this);
+    t -= s;
+    return t;
+  }
+  QENTime operator+(const QENTimeSpan& s) const noexcept
+  {
+    QENTime t(*this);
+    t += s;
+    return t;
+  }
   QENTimeSpan operator-(const QENTime& o) const noexcept
   {
-    const long long d = _seconds - o._seconds;  // whole days apart so that spans beyond 68 years stay exact
+    const long long d =
+        _seconds - o._seconds; // whole days apart so that spans beyond 68 years stay exact
     return QENTimeSpan(d / 86400, 0, 0, static_cast<int>(d % 86400));
   }
   bool operator==(const QENTime& o) const noexcept { return _seconds == o._seconds; }

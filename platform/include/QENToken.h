@@ -24,6 +24,6 @@ public:
 
 private:
   QENUnicodeString _text;
-  std::size_t _pos = 0;  // byte offset
+  std::size_t _pos = 0; // byte offset
   QENUnicodeString _separators;
 };

@@ -24,7 +24,8 @@
 class KORVANE_API QENTrace
 {
 public:
-  QENTrace(const char* name, const char* title, int mode = 0, const char* output = "STDERR", int bufferSize = 1024);
+  QENTrace(const char* name, const char* title, int mode = 0, const char* output = "STDERR",
+           int bufferSize = 1024);
   QENTrace(const QENTrace&) = delete;
   QENTrace& operator=(const QENTrace&) = delete;
   ~QENTrace();

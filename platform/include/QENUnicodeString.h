@@ -24,14 +24,18 @@ class KORVANE_API QENUnicodeString
 {
 public:
   // Search modes of SearchSubString.
-  enum SearchMode : int { Forward = 1, Backward = 2 };
+  enum SearchMode : int
+  {
+    Forward = 1,
+    Backward = 2
+  };
 
   QENUnicodeString() = default;
-  QENUnicodeString(const char* utf8);                        // NUL-terminated; null gives ""
-  QENUnicodeString(const char* utf8, std::size_t nbytes);    // exactly nbytes bytes
+  QENUnicodeString(const char* utf8);                     // NUL-terminated; null gives ""
+  QENUnicodeString(const char* utf8, std::size_t nbytes); // exactly nbytes bytes
   explicit QENUnicodeString(std::string_view utf8);
-  QENUnicodeString(const QENUnicodeChar& c, std::size_t count);       // c repeated count times
-  QENUnicodeString(const QENUnicodeString& s, std::size_t count);     // s repeated count times
+  QENUnicodeString(const QENUnicodeChar& c, std::size_t count);   // c repeated count times
+  QENUnicodeString(const QENUnicodeString& s, std::size_t count); // s repeated count times
   QENUnicodeString(const QENUnicodeString&) = default;
   QENUnicodeString(QENUnicodeString&& o) noexcept : _bytes(std::move(o._bytes)), _nchars(o._nchars)
   {
@@ -60,8 +64,14 @@ public:
   void BuildFromNum(unsigned int value, const char* format = nullptr);
   void BuildFromNum(long long value, const char* format = nullptr);
   void BuildFromNum(unsigned long long value, const char* format = nullptr);
-  void BuildFromNum(long value, const char* format = nullptr) { BuildFromNum(static_cast<long long>(value), format ? format : "%ld"); }
-  void BuildFromNum(unsigned long value, const char* format = nullptr) { BuildFromNum(static_cast<unsigned long long>(value), format ? format : "%lu"); }
+  void BuildFromNum(long value, const char* format = nullptr)
+  {
+    BuildFromNum(static_cast<long long>(value), format ? format : "%ld");
+  }
+  void BuildFromNum(unsigned long value, const char* format = nullptr)
+  {
+    BuildFromNum(static_cast<unsigned long long>(value), format ? format : "%lu");
+  }
   void BuildFromNum(double value, const char* format = nullptr);
 
   // Sizes and the 8-bit (UTF-8) form.
@@ -89,7 +99,8 @@ public:
   // Backward (mode 2): last occurrence of s starting at or before length - 1 - start;
   // start 0 searches the whole string. Gives the 0-based position, or -1 when not found.
   // An empty s is found at the start position of the search.
-  int SearchSubString(const QENUnicodeString& s, std::size_t start = 0, int mode = Forward) const noexcept;
+  int SearchSubString(const QENUnicodeString& s, std::size_t start = 0,
+                      int mode = Forward) const noexcept;
 
   // Characters [start, start + length), clamped to the string.
   QENUnicodeString SubString(std::size_t start, std::size_t length) const;
@@ -110,7 +121,11 @@ public:
   QENUnicodeString& operator+=(const QENUnicodeChar& c) { return Append(c); }
   QENUnicodeString& operator+=(const char* utf8) { return Append(utf8); }
 
-  void Clear() noexcept { _bytes.clear(); _nchars = 0; }
+  void Clear() noexcept
+  {
+    _bytes.clear();
+    _nchars = 0;
+  }
   void Swap(QENUnicodeString& o) noexcept
   {
     _bytes.swap(o._bytes);
@@ -121,15 +136,16 @@ public:
   static bool IsDigit(const QENUnicodeChar& c) noexcept { return c.IsDigit(); }
 
 private:
-  void Assign(const char* data, std::size_t n);  // decodes and validates
-  std::string _bytes;        // valid UTF-8
-  std::size_t _nchars = 0;   // number of code points
+  void Assign(const char* data, std::size_t n); // decodes and validates
+  std::string _bytes;                           // valid UTF-8
+  std::size_t _nchars = 0;                      // number of code points
 };
 
 KORVANE_API QENUnicodeString operator+(const QENUnicodeString& a, const QENUnicodeString& b);
 
 // Conversions between the platform string kinds and representation queries.
-namespace VRM {
+namespace VRM
+{
 // 8-bit (UTF-8) to Unicode and back.
 KORVANE_API void Copy(const QENString& from, QENUnicodeString& to);
 KORVANE_API void Copy(const QENUnicodeString& from, QENString& to);
@@ -139,9 +155,10 @@ inline void Move(QENUnicodeString&& from, QENUnicodeString& to) noexcept { to = 
 KORVANE_API QENUnicodeString CUSFrom(const char8_t* data, std::size_t n);
 // The main representation of a string: 1 (8-bit UTF-8) for every string on this host.
 KORVANE_API int GetMainRepEncoding(const QENUnicodeString& s) noexcept;
-}  // namespace VRM
+} // namespace VRM
 
-namespace VRMSysUCAlgorithm {
+namespace VRMSysUCAlgorithm
+{
 // 0 when the n bytes are well-formed UTF-8, non-zero otherwise.
 KORVANE_API int IsUTF8(const char* data, std::size_t n) noexcept;
-}  // namespace VRMSysUCAlgorithm
+} // namespace VRMSysUCAlgorithm

@@ -39,24 +39,59 @@ public:
   QENVar(const QENVar& o) noexcept : _p(o._p) { AddRefOf(_p); }
   QENVar(QENVar&& o) noexcept : _p(std::exchange(o._p, nullptr)) {}
   template <class U, class = std::enable_if_t<!std::is_same_v<U, T>>>
-  QENVar(const QENVar<U>& o) { _p = Convert(o.Get()); }
-  template <class U, class = std::enable_if_t<!std::is_same_v<U, T> && !std::is_convertible_v<U*, T*>>>
-  explicit QENVar(U* p) { _p = Convert(p); }
+  QENVar(const QENVar<U>& o)
+  {
+    _p = Convert(o.Get());
+  }
+  template <class U,
+            class = std::enable_if_t<!std::is_same_v<U, T> && !std::is_convertible_v<U*, T*>>>
+  explicit QENVar(U* p)
+  {
+    _p = Convert(p);
+  }
   ~QENVar() { ReleaseOf(_p); }
 
-  QENVar& operator=(const QENVar& o) noexcept { Reset(o._p); return *this; }
-  QENVar& operator=(QENVar&& o) noexcept
+  QENVar& operator=(const QENVar& o) noexcept
   {
-    if (this != &o) { T* old = _p; _p = std::exchange(o._p, nullptr); ReleaseOf(old); }
+    Reset(o._p);
     return *this;
   }
-  QENVar& operator=(T* p) noexcept { Reset(p); return *this; }
-  QENVar& operator=(std::nullptr_t) noexcept { Reset(nullptr); return *this; }
+  QENVar& operator=(QENVar&& o) noexcept
+  {
+    if (this != &o) {
+      T* old = _p;
+      _p = std::exchange(o._p, nullptr);
+      ReleaseOf(old);
+    }
+    return *this;
+  }
+  QENVar& operator=(T* p) noexcept
+  {
+    Reset(p);
+    return *this;
+  }
+  QENVar& operator=(std::nullptr_t) noexcept
+  {
+    Reset(nullptr);
+    return *this;
+  }
   template <class U, class = std::enable_if_t<!std::is_same_v<U, T>>>
-  QENVar& operator=(const QENVar<U>& o) { T* n = Convert(o.Get()); T* old = _p; _p = n; ReleaseOf(old); return *this; }
+  QENVar& operator=(const QENVar<U>& o)
+  {
+    T* n = Convert(o.Get());
+    T* old = _p;
+    _p = n;
+    ReleaseOf(old);
+    return *this;
+  }
 
   // Adopts one reference held by the caller (no AddRef); the former object is released.
-  void Attach(T* p) noexcept { T* old = _p; _p = p; ReleaseOf(old); }
+  void Attach(T* p) noexcept
+  {
+    T* old = _p;
+    _p = p;
+    ReleaseOf(old);
+  }
   // Gives up the reference to the caller without releasing it.
   T* Detach() noexcept { return std::exchange(_p, nullptr); }
 
@@ -65,12 +100,24 @@ public:
   explicit operator bool() const noexcept { return _p != nullptr; }
   bool operator!() const noexcept { return _p == nullptr; }
 
-  T* operator->() const { if (!_p) QENRaiseNullVar(T::InterfaceId().name); return _p; }
-  T& operator*() const { if (!_p) QENRaiseNullVar(T::InterfaceId().name); return *_p; }
+  T* operator->() const
+  {
+    if (!_p) QENRaiseNullVar(T::InterfaceId().name);
+    return _p;
+  }
+  T& operator*() const
+  {
+    if (!_p) QENRaiseNullVar(T::InterfaceId().name);
+    return *_p;
+  }
 
   // Address for an out parameter (QueryInterface, QENInstantiateComponent): releases the current
   // object first; the callee stores a pointer holding one reference.
-  void** GetOutAddress() noexcept { Reset(nullptr); return reinterpret_cast<void**>(&_p); }
+  void** GetOutAddress() noexcept
+  {
+    Reset(nullptr);
+    return reinterpret_cast<void**>(&_p);
+  }
 
   template <class U>
   bool IsSameObject(const QENVar<U>& o) const noexcept
@@ -78,18 +125,39 @@ public:
     return QENObjectIdentity(BaseOf(_p)) == QENObjectIdentity(QENVar<U>::BaseOf(o.Get()));
   }
   template <class U>
-  bool operator==(const QENVar<U>& o) const noexcept { return IsSameObject(o); }
+  bool operator==(const QENVar<U>& o) const noexcept
+  {
+    return IsSameObject(o);
+  }
   template <class U>
-  bool operator!=(const QENVar<U>& o) const noexcept { return !IsSameObject(o); }
+  bool operator!=(const QENVar<U>& o) const noexcept
+  {
+    return !IsSameObject(o);
+  }
   bool operator==(std::nullptr_t) const noexcept { return _p == nullptr; }
   bool operator!=(std::nullptr_t) const noexcept { return _p != nullptr; }
 
-  static QENBaseUnknown* BaseOf(T* p) noexcept { return p ? static_cast<QENBaseUnknown*>(p) : nullptr; }
+  static QENBaseUnknown* BaseOf(T* p) noexcept
+  {
+    return p ? static_cast<QENBaseUnknown*>(p) : nullptr;
+  }
 
 private:
-  static void AddRefOf(T* p) noexcept { if (p) static_cast<QENBaseUnknown*>(p)->AddRef(); }
-  static void ReleaseOf(T* p) noexcept { if (p) static_cast<QENBaseUnknown*>(p)->Release(); }
-  void Reset(T* p) noexcept { AddRefOf(p); T* old = _p; _p = p; ReleaseOf(old); }
+  static void AddRefOf(T* p) noexcept
+  {
+    if (p) static_cast<QENBaseUnknown*>(p)->AddRef();
+  }
+  static void ReleaseOf(T* p) noexcept
+  {
+    if (p) static_cast<QENBaseUnknown*>(p)->Release();
+  }
+  void Reset(T* p) noexcept
+  {
+    AddRefOf(p);
+    T* old = _p;
+    _p = p;
+    ReleaseOf(old);
+  }
 
   template <class U>
   static T* Convert(U* p)
@@ -101,7 +169,8 @@ private:
       return t;
     } else {
       void* out = nullptr;
-      if (static_cast<QENBaseUnknown*>(p)->QueryInterface(T::InterfaceId(), &out) < 0) return nullptr;
+      if (static_cast<QENBaseUnknown*>(p)->QueryInterface(T::InterfaceId(), &out) < 0)
+        return nullptr;
       return static_cast<T*>(out);
     }
   }

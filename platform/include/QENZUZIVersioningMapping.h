@@ -21,6 +21,7 @@ public:
 
   // Looks identifier (with its date) up: 0 when the element is up to date, 1 when it is to be
   // updated, negative on failure; answer receives the table's text for the element.
-  virtual HRESULT LocateInputElementInVersioningTable(const QENUnicodeString& identifier, const QENUnicodeString& date,
+  virtual HRESULT LocateInputElementInVersioningTable(const QENUnicodeString& identifier,
+                                                      const QENUnicodeString& date,
                                                       QENUnicodeString& answer) = 0;
 };

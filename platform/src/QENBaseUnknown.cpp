@@ -7,7 +7,8 @@
 
 #include "QENTie.h"
 
-namespace {
+namespace
+{
 
 // Never destroyed: unload callbacks and late static destructors may still ask for classes.
 struct MetaDictionary
@@ -22,12 +23,12 @@ MetaDictionary& Metas()
   return *d;
 }
 
-}  // namespace
+} // namespace
 
-QENMetaClass::QENMetaClass(const char* className, const char* moduleName, const QENMetaClass* parent,
-                           QENCreateFunction factory) noexcept
-    : _className(className ? className : ""), _moduleName(moduleName ? moduleName : ""), _parent(parent),
-      _factory(factory)
+QENMetaClass::QENMetaClass(const char* className, const char* moduleName,
+                           const QENMetaClass* parent, QENCreateFunction factory) noexcept
+    : _className(className ? className : ""), _moduleName(moduleName ? moduleName : ""),
+      _parent(parent), _factory(factory)
 {
   try {
     MetaDictionary& d = Metas();
@@ -73,7 +74,8 @@ const QENMetaClass* QENBaseUnknown::MetaObject()
   return &meta;
 }
 
-namespace {
+namespace
+{
 [[maybe_unused]] const QENMetaClass* const baseMetaAtLoad = QENBaseUnknown::MetaObject();
 }
 
@@ -127,10 +129,7 @@ bool QENBaseUnknown::IsAKindOf(const char* className) const noexcept
   return m && m->IsAKindOf(className);
 }
 
-QENBaseUnknown* QENBaseUnknown::GetImpl(int) noexcept
-{
-  return this;
-}
+QENBaseUnknown* QENBaseUnknown::GetImpl(int) noexcept { return this; }
 
 const void* QENObjectIdentity(QENBaseUnknown* object) noexcept
 {

@@ -24,10 +24,7 @@ const char* VRMSysGetPackagingVersionLongName() noexcept
   return "KorvaneServices " KORVANE_VERSION_STRING;
 }
 
-const char* VRMSysGetBuildLevelName() noexcept
-{
-  return KORVANE_VERSION_STRING;
-}
+const char* VRMSysGetBuildLevelName() noexcept { return KORVANE_VERSION_STRING; }
 
 const char* VRMSysGetBuildIdString() noexcept
 {

@@ -8,7 +8,8 @@
 
 #include "QENTie.h"
 
-namespace {
+namespace
+{
 
 // Never destroyed: unload callbacks may still instantiate or release components.
 struct Registry
@@ -24,7 +25,7 @@ Registry& TheRegistry()
   return *r;
 }
 
-}  // namespace
+} // namespace
 
 int QENRegisterComponent(const char* name, QENComponentFactory factory)
 {
@@ -57,7 +58,7 @@ HRESULT QENInstantiateComponent(const char* name, const QENIID& iid, void** out)
     if (it != r.components.end()) factory = it->second;
   }
   if (!factory) return QEN_E_NOCOMPONENT;
-  QENBaseUnknown* object = factory();  // outside the lock: a factory may instantiate others
+  QENBaseUnknown* object = factory(); // outside the lock: a factory may instantiate others
   if (!object) return QEN_E_NOCOMPONENT;
   const HRESULT hr = object->QueryInterface(iid, out);
   object->Release();
@@ -81,7 +82,8 @@ int QENRegisterTie(const char* className, const char* interfaceName, QENTieCreat
   if (!className || !interfaceName || !factory) return -1;
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
-  auto [it, inserted] = r.ties.emplace(std::make_pair(std::string(className), std::string(interfaceName)), factory);
+  auto [it, inserted] =
+      r.ties.emplace(std::make_pair(std::string(className), std::string(interfaceName)), factory);
   if (!inserted) it->second = factory;
   return inserted ? 1 : 0;
 }
@@ -91,7 +93,8 @@ int QENUnregisterTie(const char* className, const char* interfaceName)
   if (!className || !interfaceName) return 0;
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);
-  return static_cast<int>(r.ties.erase(std::make_pair(std::string(className), std::string(interfaceName))));
+  return static_cast<int>(
+      r.ties.erase(std::make_pair(std::string(className), std::string(interfaceName))));
 }
 
 QENTieCreateFunction QENFindTie(const char* className, const char* interfaceName) noexcept
@@ -108,7 +111,8 @@ QENTieCreateFunction QENFindTie(const char* className, const char* interfaceName
   }
 }
 
-QENTieRegistrar::QENTieRegistrar(const char* className, const char* interfaceName, QENTieCreateFunction factory) noexcept
+QENTieRegistrar::QENTieRegistrar(const char* className, const char* interfaceName,
+                                 QENTieCreateFunction factory) noexcept
 {
   try {
     QENRegisterTie(className, interfaceName, factory);

@@ -8,10 +8,7 @@
 
 QEN_IMPLEMENT_CLASS(QENError, QENBaseUnknown)
 
-QENError::QENError()
-{
-  Refresh();
-}
+QENError::QENError() { Refresh(); }
 
 QENError::QENError(const char* catalog, const char* key, HRESULT result)
     : _catalog(catalog ? catalog : ""), _key(key ? key : ""), _result(result)
@@ -91,7 +88,8 @@ QENUnicodeString QENError::GetMessage() const
     }
   }
   // No text: say what the error is from its identity.
-  std::string fallback = _catalog.empty() && _key.empty() ? std::string("QENError") : _catalog + "." + _key;
+  std::string fallback =
+      _catalog.empty() && _key.empty() ? std::string("QENError") : _catalog + "." + _key;
   for (const QENUnicodeString& p : _parameters) {
     fallback += ' ';
     fallback += p.Bytes();
@@ -108,20 +106,11 @@ void QENError::Refresh()
   }
 }
 
-const char* QENError::what() const noexcept
-{
-  return _what.empty() ? "QENError" : _what.c_str();
-}
+const char* QENError::what() const noexcept { return _what.empty() ? "QENError" : _what.c_str(); }
 
-QENError* QENError::CloneSelf() const
-{
-  return new QENError(*this);
-}
+QENError* QENError::CloneSelf() const { return new QENError(*this); }
 
-void QENError::Throw() const
-{
-  throw QENError(*this);
-}
+void QENError::Throw() const { throw QENError(*this); }
 
 void QENError::ThrowSmartPtr(QENError* error)
 {
@@ -133,7 +122,7 @@ void QENError::ThrowSmartPtr(QENError* error)
     ~Releaser() { e->Release(); }
   } releaser{error};
   error->Throw();
-  throw QENError(*error);  // not reached: Throw never returns
+  throw QENError(*error); // not reached: Throw never returns
 }
 
 void QENRaiseNullVar(const char* typeName)

@@ -4,19 +4,23 @@
 #include "QENDXApplicativeDataMapping.h"
 #include "QENZUZIVersioningMapping.h"
 
-namespace {
+namespace
+{
 std::atomic<QENDXApplicativeDataMapping*> g_mapping{nullptr};
 std::atomic<QENDXApplicativeDataMapping* (*)()> g_mappingFactory{nullptr};
 std::atomic<QENZUZIVersioningMapping*> g_versioning{nullptr};
-}  // namespace
+} // namespace
 
 QENDXApplicativeDataMapping::~QENDXApplicativeDataMapping()
 {
   QENDXApplicativeDataMapping* self = this;
-  g_mapping.compare_exchange_strong(self, nullptr);  // never leave a dangling instance
+  g_mapping.compare_exchange_strong(self, nullptr); // never leave a dangling instance
 }
 
-QENDXApplicativeDataMapping* QENDXApplicativeDataMapping::GetInstance() noexcept { return g_mapping.load(); }
+QENDXApplicativeDataMapping* QENDXApplicativeDataMapping::GetInstance() noexcept
+{
+  return g_mapping.load();
+}
 
 QENDXApplicativeDataMapping* QENDXApplicativeDataMapping::CreateInstance()
 {
@@ -30,8 +34,14 @@ QENDXApplicativeDataMapping* QENDXApplicativeDataMapping::CreateInstance()
   return nullptr;
 }
 
-void QENDXApplicativeDataMapping::SetInstance(QENDXApplicativeDataMapping* mapping) noexcept { g_mapping.store(mapping); }
-void QENDXApplicativeDataMapping::SetFactory(QENDXApplicativeDataMapping* (*factory)()) noexcept { g_mappingFactory.store(factory); }
+void QENDXApplicativeDataMapping::SetInstance(QENDXApplicativeDataMapping* mapping) noexcept
+{
+  g_mapping.store(mapping);
+}
+void QENDXApplicativeDataMapping::SetFactory(QENDXApplicativeDataMapping* (*factory)()) noexcept
+{
+  g_mappingFactory.store(factory);
+}
 
 QENZUZIVersioningMapping::~QENZUZIVersioningMapping()
 {
@@ -39,5 +49,11 @@ QENZUZIVersioningMapping::~QENZUZIVersioningMapping()
   g_versioning.compare_exchange_strong(self, nullptr);
 }
 
-QENZUZIVersioningMapping* QENZUZIVersioningMapping::GetInstance() noexcept { return g_versioning.load(); }
-void QENZUZIVersioningMapping::SetInstance(QENZUZIVersioningMapping* mapping) noexcept { g_versioning.store(mapping); }
+QENZUZIVersioningMapping* QENZUZIVersioningMapping::GetInstance() noexcept
+{
+  return g_versioning.load();
+}
+void QENZUZIVersioningMapping::SetInstance(QENZUZIVersioningMapping* mapping) noexcept
+{
+  g_versioning.store(mapping);
+}

@@ -5,7 +5,8 @@
 #include <mutex>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct Callback
 {
@@ -57,9 +58,10 @@ struct Runner
   ~Runner() { TheRegistry().RunAll(); }
 } runner;
 
-}  // namespace
+} // namespace
 
-namespace vrm::internal::v1 {
+namespace vrm::internal::v1
+{
 
 int exit_callback::do_register(function callback, int order)
 {
@@ -70,9 +72,6 @@ int exit_callback::do_register(function callback, int order)
   return 0;
 }
 
-void exit_callback::run_now()
-{
-  TheRegistry().RunAll();
-}
+void exit_callback::run_now() { TheRegistry().RunAll(); }
 
-}  // namespace vrm::internal::v1
+} // namespace vrm::internal::v1

@@ -17,13 +17,19 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 // An open stream and the direction of its last transfer: stdio needs a positioning call between
 // a read and a write on an update stream ("r+", "w+", "a+"), which the calls below insert.
 struct OpenFile
 {
-  enum class Last { None, Read, Write };
+  enum class Last
+  {
+    None,
+    Read,
+    Write
+  };
   std::FILE* file;
   Last last = Last::None;
 
@@ -80,35 +86,35 @@ private:
 
 FileTable& Table()
 {
-  static FileTable* table = new FileTable;  // never destroyed: usable from other static destructors
+  static FileTable* table = new FileTable; // never destroyed: usable from other static destructors
   return *table;
 }
 
 // The stdio mode for an accepted mode text, or empty for an unknown one.
 std::string StdioMode(const char* mode)
 {
-  static const char* const kModes[] = {"r", "w", "a", "rb", "wb", "ab", "r+", "w+", "a+",
-                                       "rb+", "wb+", "ab+", "r+b", "w+b", "a+b"};
+  static const char* const kModes[] = {"r",  "w",   "a",   "rb",  "wb",  "ab",  "r+", "w+",
+                                       "a+", "rb+", "wb+", "ab+", "r+b", "w+b", "a+b"};
   for (const char* m : kModes)
-    if (std::strcmp(m, mode) == 0) return std::string(m) + "e";  // close on exec
+    if (std::strcmp(m, mode) == 0) return std::string(m) + "e"; // close on exec
   return std::string();
 }
 
 HRESULT FromErrno(int e)
 {
   switch (e) {
-    case EACCES:
-    case EPERM:
-    case EROFS: return E_ACCESSDENIED;
-    case ENOMEM: return E_OUTOFMEMORY;
-    case EINVAL: return E_INVALIDARG;
-    default: return E_FAIL;
+  case EACCES:
+  case EPERM:
+  case EROFS: return E_ACCESSDENIED;
+  case ENOMEM: return E_OUTOFMEMORY;
+  case EINVAL: return E_INVALIDARG;
+  default: return E_FAIL;
   }
 }
 
 std::string Utf8(const QENUnicodeString& s) { return std::string(s.View()); }
 
-}  // namespace
+} // namespace
 
 HRESULT QENFOpen(const char* path, const char* mode, unsigned int* descriptor)
 {
@@ -123,7 +129,10 @@ HRESULT QENFOpen(const char* path, const char* mode, unsigned int* descriptor)
   return S_OK;
 }
 
-HRESULT VRMSysFOpen(const char* path, const char* mode, unsigned int* descriptor) { return QENFOpen(path, mode, descriptor); }
+HRESULT VRMSysFOpen(const char* path, const char* mode, unsigned int* descriptor)
+{
+  return QENFOpen(path, mode, descriptor);
+}
 
 HRESULT QENFPuts(unsigned int descriptor, const char* text, int* written)
 {
@@ -156,7 +165,7 @@ HRESULT QENFGets(unsigned int descriptor, char* buffer, int size)
   if (size == 1) return S_OK;
   if (!std::fgets(buffer, size, f)) {
     buffer[0] = '\0';
-    return E_FAIL;  // end of file or read error: nothing read
+    return E_FAIL; // end of file or read error: nothing read
   }
   return S_OK;
 }
@@ -170,7 +179,7 @@ int QENFEof(unsigned int descriptor)
   // ends with a line feed is at its end once that line has been read).
   const int c = std::fgetc(f);
   if (c == EOF) {
-    std::clearerr(f);  // a later read (or a writer appending) still works
+    std::clearerr(f); // a later read (or a writer appending) still works
     return 0;
   }
   std::ungetc(c, f);
@@ -193,7 +202,8 @@ HRESULT QENFRead(unsigned int descriptor, void* buffer, std::size_t size, std::s
   return S_OK;
 }
 
-HRESULT QENFWrite(unsigned int descriptor, const void* buffer, std::size_t size, std::size_t* written)
+HRESULT QENFWrite(unsigned int descriptor, const void* buffer, std::size_t size,
+                  std::size_t* written)
 {
   if (written) *written = 0;
   OpenFile* e = Table().Find(descriptor);
@@ -209,7 +219,7 @@ HRESULT QENFClose(unsigned int descriptor)
 {
   std::FILE* f = Table().Remove(descriptor);
   if (!f) return E_INVALIDARG;
-  return std::fclose(f) == 0 ? S_OK : E_FAIL;  // fclose flushes; a failed flush is a failure
+  return std::fclose(f) == 0 ? S_OK : E_FAIL; // fclose flushes; a failed flush is a failure
 }
 
 HRESULT VRMSysFSize(unsigned int descriptor, std::uint64_t* size)
@@ -219,7 +229,8 @@ HRESULT VRMSysFSize(unsigned int descriptor, std::uint64_t* size)
   if (!e) return E_INVALIDARG;
   std::FILE* f = e->file;
   if (!size) return E_POINTER;
-  if (e->last == OpenFile::Last::Write && std::fflush(f) != 0) return E_FAIL;  // count what was written so far
+  if (e->last == OpenFile::Last::Write && std::fflush(f) != 0)
+    return E_FAIL; // count what was written so far
   struct stat st;
   if (::fstat(::fileno(f), &st) != 0) return FromErrno(errno);
   *size = static_cast<std::uint64_t>(st.st_size);
@@ -239,7 +250,7 @@ HRESULT QENCreateDirectoryR(const char* path)
 {
   if (!path || !*path) return E_INVALIDARG;
   std::error_code ec;
-  fs::create_directories(fs::path(path), ec);  // mode 0777 less the umask
+  fs::create_directories(fs::path(path), ec); // mode 0777 less the umask
   std::error_code ec2;
   if (fs::is_directory(fs::path(path), ec2)) return S_OK;
   return ec ? FromErrno(ec.value()) : E_FAIL;
@@ -279,7 +290,7 @@ void QENSplitPath(const QENUnicodeString& path, QENUnicodeString& directory, QEN
     return;
   }
   std::string dir = p.substr(0, slash);
-  if (dir.empty()) dir.push_back('/');  // the root (push_back: GCC 12 warns falsely on = "/")
+  if (dir.empty()) dir.push_back('/'); // the root (push_back: GCC 12 warns falsely on = "/")
   const std::string file = p.substr(slash + 1);
   directory = QENUnicodeString(std::string_view(dir));
   name = QENUnicodeString(std::string_view(file));

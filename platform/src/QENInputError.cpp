@@ -5,10 +5,7 @@ QEN_IMPLEMENT_ERROR(QENInputError, QENError)
 
 QENInputError::QENInputError() = default;
 
-QENInputError::QENInputError(std::uint32_t identifier)
-{
-  SetIdentifier(identifier);
-}
+QENInputError::QENInputError(std::uint32_t identifier) { SetIdentifier(identifier); }
 
 QENInputError::QENInputError(std::uint32_t identifier, const char* text1, const char* text2)
 {

@@ -18,14 +18,17 @@ void QENMathBox::AddInside(const QENMathPoint& p) noexcept
     _empty = false;
     return;
   }
-  _low.SetCoord(std::min(_low.GetX(), p.GetX()), std::min(_low.GetY(), p.GetY()), std::min(_low.GetZ(), p.GetZ()));
-  _high.SetCoord(std::max(_high.GetX(), p.GetX()), std::max(_high.GetY(), p.GetY()), std::max(_high.GetZ(), p.GetZ()));
+  _low.SetCoord(std::min(_low.GetX(), p.GetX()), std::min(_low.GetY(), p.GetY()),
+                std::min(_low.GetZ(), p.GetZ()));
+  _high.SetCoord(std::max(_high.GetX(), p.GetX()), std::max(_high.GetY(), p.GetY()),
+                 std::max(_high.GetZ(), p.GetZ()));
 }
 
 int QENMathBox::GetBoxCenter(QENMathPoint& center) const noexcept
 {
   if (_empty) return 1;
-  center.SetCoord((_low.GetX() + _high.GetX()) / 2, (_low.GetY() + _high.GetY()) / 2, (_low.GetZ() + _high.GetZ()) / 2);
+  center.SetCoord((_low.GetX() + _high.GetX()) / 2, (_low.GetY() + _high.GetY()) / 2,
+                  (_low.GetZ() + _high.GetZ()) / 2);
   return 0;
 }
 
@@ -43,7 +46,8 @@ int QENMathBox::GetHighLimit(QENMathPoint& high) const noexcept
   return 0;
 }
 
-int QENMathBox::GetLimits(double& xmin, double& xmax, double& ymin, double& ymax, double& zmin, double& zmax) const noexcept
+int QENMathBox::GetLimits(double& xmin, double& xmax, double& ymin, double& ymax, double& zmin,
+                          double& zmax) const noexcept
 {
   if (_empty) return 1;
   xmin = _low.GetX();
@@ -55,15 +59,25 @@ int QENMathBox::GetLimits(double& xmin, double& xmax, double& ymin, double& ymax
   return 0;
 }
 
-namespace {
+namespace
+{
 constexpr double kIdentity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
 }
 
-QENMathTransformation::QENMathTransformation() noexcept { std::copy(kIdentity, kIdentity + 12, _m); }
+QENMathTransformation::QENMathTransformation() noexcept
+{
+  std::copy(kIdentity, kIdentity + 12, _m);
+}
 
-QENMathTransformation::QENMathTransformation(const double (&c)[12]) noexcept { std::copy(c, c + 12, _m); }
+QENMathTransformation::QENMathTransformation(const double (&c)[12]) noexcept
+{
+  std::copy(c, c + 12, _m);
+}
 
-bool QENMathTransformation::IsIdentity() const noexcept { return std::equal(_m, _m + 12, kIdentity); }
+bool QENMathTransformation::IsIdentity() const noexcept
+{
+  return std::equal(_m, _m + 12, kIdentity);
+}
 
 void QENMathTransformation::SetCoef(const double (&c)[12]) noexcept { std::copy(c, c + 12, _m); }
 
@@ -83,7 +97,8 @@ QENMathPoint QENMathTransformation::Apply(const QENMathPoint& p) const noexcept
                       _m[8] * x + _m[9] * y + _m[10] * z + _m[11]);
 }
 
-QENMathTransformation QENMathTransformation::operator*(const QENMathTransformation& b) const noexcept
+QENMathTransformation QENMathTransformation::operator*(
+    const QENMathTransformation& b) const noexcept
 {
   double r[12];
   for (int i = 0; i < 3; ++i) {
@@ -97,14 +112,18 @@ QENMathTransformation QENMathTransformation::operator*(const QENMathTransformati
   return QENMathTransformation(r);
 }
 
-bool QENMathTransformation::operator==(const QENMathTransformation& o) const noexcept { return std::equal(_m, _m + 12, o._m); }
+bool QENMathTransformation::operator==(const QENMathTransformation& o) const noexcept
+{
+  return std::equal(_m, _m + 12, o._m);
+}
 
-namespace {
+namespace
+{
 // The host's scale and whether it set one.
 std::mutex g_scaleMutex;
 double g_scale = -1.0;
 bool g_scaleSet = false;
-}  // namespace
+} // namespace
 
 HRESULT ReadSettingGeometricScale(double& scale)
 {

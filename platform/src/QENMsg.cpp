@@ -3,7 +3,8 @@
 
 #include <string>
 
-QENUnicodeString QENMsg::BuildMessage(const QENUnicodeString& text, const QENUnicodeString* parameters, int count)
+QENUnicodeString QENMsg::BuildMessage(const QENUnicodeString& text,
+                                      const QENUnicodeString* parameters, int count)
 {
   const std::string& in = text.Bytes();
   if (!parameters || count <= 0 || in.find('{') == std::string::npos) return text;
@@ -22,7 +23,7 @@ QENUnicodeString QENMsg::BuildMessage(const QENUnicodeString& text, const QENUni
     copied = i + 3;
     i += 2;
   }
-  if (copied == 0) return text;  // no placeholder with a parameter
+  if (copied == 0) return text; // no placeholder with a parameter
   joined.append(in, copied, std::string::npos);
   return QENUnicodeString(std::string_view(joined));
 }

@@ -30,18 +30,22 @@ public:
   struct Hash
   {
     using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+    std::size_t operator()(std::string_view s) const noexcept
+    {
+      return std::hash<std::string_view>()(s);
+    }
   };
   std::unordered_map<std::string, QENUnicodeString, Hash, std::equal_to<>> texts;
   QENUnicodeString name;
 };
 
-namespace {
+namespace
+{
 
 struct CacheEntry
 {
-  std::shared_ptr<const QENMsgCatalogTable> table;  // null: not found
-  std::string searchPath;                           // the path tried when not found
+  std::shared_ptr<const QENMsgCatalogTable> table; // null: not found
+  std::string searchPath;                          // the path tried when not found
   std::string error;
 };
 
@@ -71,7 +75,7 @@ const std::string& InstalledDirectories()
       const std::size_t slash = lib.rfind('/');
       if (slash != std::string::npos) {
         result = lib.substr(0, slash) + "/../share/KorvaneServices/catalogs";
-        if (result.find(':') != std::string::npos) result.clear();  // would split wrongly
+        if (result.find(':') != std::string::npos) result.clear(); // would split wrongly
       }
     }
     const std::string configured = KORVANE_CATALOG_DIR;
@@ -86,7 +90,7 @@ std::string CurrentSearchPath()
 {
   std::string path;
   if (const char* env = std::getenv("QENMsgCatalogPath")) path = env;
-  path += '\n';  // cannot occur in either part: keeps the two parts apart in the cache's memory
+  path += '\n'; // cannot occur in either part: keeps the two parts apart in the cache's memory
   path += InstalledDirectories();
   return path;
 }
@@ -113,8 +117,9 @@ std::vector<std::string> Directories(const std::string& searchPath)
 
 bool ValidName(std::string_view name)
 {
-  return !name.empty() && name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
-         name.find("..") == std::string_view::npos && name.find('\0') == std::string_view::npos;
+  return !name.empty() && name.find('/') == std::string_view::npos &&
+         name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
 }
 
 bool ReadFile(const std::string& path, std::string& bytes)
@@ -140,19 +145,22 @@ CacheEntry LoadFromDisk(const std::string& name, const std::string& searchPath)
     }
     QENMsgCatalogParseResult parsed = QENParseMsgCatalog(bytes);
     for (const QENMsgCatalogSkippedLine& s : parsed.skipped)
-      std::fprintf(stderr, "QENMsgCatalog: %s:%d: line skipped: %s\n", file.c_str(), s.line, s.reason.c_str());
+      std::fprintf(stderr, "QENMsgCatalog: %s:%d: line skipped: %s\n", file.c_str(), s.line,
+                   s.reason.c_str());
     auto table = std::make_shared<QENMsgCatalogTable>();
     table->name = QENUnicodeString(std::string_view(name));
     table->texts.reserve(parsed.entries.size());
-    for (auto& [key, text] : parsed.entries) table->texts.emplace(std::move(key), QENUnicodeString(std::string_view(text)));
+    for (auto& [key, text] : parsed.entries)
+      table->texts.emplace(std::move(key), QENUnicodeString(std::string_view(text)));
     entry.table = std::move(table);
     return entry;
   }
-  entry.error = "catalog \"" + name + "\" not found (" + name + ".msg searched in: " + (tried.empty() ? "no directory" : tried) + ")";
+  entry.error = "catalog \"" + name + "\" not found (" + name +
+                ".msg searched in: " + (tried.empty() ? "no directory" : tried) + ")";
   return entry;
 }
 
-}  // namespace
+} // namespace
 
 QENMsgCatalog::QENMsgCatalog() = default;
 QENMsgCatalog::QENMsgCatalog(const QENMsgCatalog&) = default;
@@ -166,11 +174,12 @@ int QENMsgCatalog::LoadMsgCatalog(const char* name)
   _name.Clear();
   if (!ValidName(key)) {
     _name = QENUnicodeString(key);
-    _error = QENUnicodeString(std::string_view("invalid catalog name \"" + std::string(key) + "\""));
+    _error =
+        QENUnicodeString(std::string_view("invalid catalog name \"" + std::string(key) + "\""));
     return 0;
   }
   Cache& cache = TheCache();
-  std::string searchPath;  // built only when the catalog is not loaded yet
+  std::string searchPath; // built only when the catalog is not loaded yet
   {
     std::shared_lock<std::shared_mutex> lock(cache.mutex);
     const auto it = cache.entries.find(key);
@@ -226,12 +235,14 @@ void QENMsgCatalog::UnloadMsgCatalog() noexcept
   _name.Clear();
 }
 
-QENUnicodeString QENMsgCatalog::BuildMessage(const char* catalog, const char* key, const QENUnicodeString* parameters,
-                                             int count, const QENUnicodeString& defaultText)
+QENUnicodeString QENMsgCatalog::BuildMessage(const char* catalog, const char* key,
+                                             const QENUnicodeString* parameters, int count,
+                                             const QENUnicodeString& defaultText)
 {
   QENMsgCatalog cat;
   if (catalog && key && cat.LoadMsgCatalog(catalog)) {
-    const auto it = cat._table->texts.find(std::string_view(key));  // one lookup for presence and text
+    const auto it =
+        cat._table->texts.find(std::string_view(key)); // one lookup for presence and text
     if (it != cat._table->texts.end()) return QENMsg::BuildMessage(it->second, parameters, count);
   }
   return QENMsg::BuildMessage(defaultText, parameters, count);

@@ -5,14 +5,15 @@
 
 #include "QENUtf8.h"
 
-namespace {
+namespace
+{
 
 bool IsBlank(char c) noexcept { return c == ' ' || c == '\t'; }
 
 bool IsKeyChar(char c) noexcept
 {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-         c == '-';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '.' || c == '-';
 }
 
 // Parses one line (without its line feed); gives an empty reason on success.
@@ -44,11 +45,11 @@ const char* ParseLine(std::string_view line, std::string& key, std::string& text
     if (c == '\\') {
       if (i >= n) return "missing closing quote";
       switch (line[i++]) {
-        case 'n': text.push_back('\n'); break;
-        case 't': text.push_back('\t'); break;
-        case '"': text.push_back('"'); break;
-        case '\\': text.push_back('\\'); break;
-        default: return "unknown escape";
+      case 'n': text.push_back('\n'); break;
+      case 't': text.push_back('\t'); break;
+      case '"': text.push_back('"'); break;
+      case '\\': text.push_back('\\'); break;
+      default: return "unknown escape";
       }
       continue;
     }
@@ -62,7 +63,7 @@ const char* ParseLine(std::string_view line, std::string& key, std::string& text
   return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 QENMsgCatalogParseResult QENParseMsgCatalog(std::string_view bytes)
 {

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // Reads the "Key:   <n> kB" line of a /proc file; false when absent or unreadable.
 bool ReadKiBField(const char* file, const char* key, std::uint64_t& bytes)
@@ -39,7 +40,7 @@ HRESULT StatusField(const char* key, std::uint64_t* bytes)
 
 std::atomic<std::uint64_t> g_threshold{QEN_LOW_MEMORY_DEFAULT_THRESHOLD};
 
-}  // namespace
+} // namespace
 
 HRESULT QENGetProcessVirtualSize(std::uint64_t* bytes) { return StatusField("VmSize", bytes); }
 HRESULT QENGetProcessResidentSize(std::uint64_t* bytes) { return StatusField("VmRSS", bytes); }

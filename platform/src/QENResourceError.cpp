@@ -5,10 +5,7 @@ QEN_IMPLEMENT_ERROR(QENResourceError, QENError)
 
 QENResourceError::QENResourceError() = default;
 
-QENResourceError::QENResourceError(std::uint32_t identifier)
-{
-  SetIdentifier(identifier);
-}
+QENResourceError::QENResourceError(std::uint32_t identifier) { SetIdentifier(identifier); }
 
 QENResourceError::QENResourceError(std::uint32_t identifier, const char* text1, const char* text2)
 {

@@ -11,7 +11,8 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace {
+namespace
+{
 
 bool IsLeap(long long y) noexcept { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -45,7 +46,10 @@ void CivilFromDays(long long z, long long& y, int& m, int& d) noexcept
   y = yoe + era * 400 + (m <= 2);
 }
 
-long long FloorDiv(long long a, long long b) noexcept { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+long long FloorDiv(long long a, long long b) noexcept
+{
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 long long NowMs(clockid_t clock) noexcept
 {
@@ -54,7 +58,10 @@ long long NowMs(clockid_t clock) noexcept
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-int ClampMs(long long v) noexcept { return v < 0 ? 0 : v > INT_MAX ? INT_MAX : static_cast<int>(v); }
+int ClampMs(long long v) noexcept
+{
+  return v < 0 ? 0 : v > INT_MAX ? INT_MAX : static_cast<int>(v);
+}
 
 struct TimerStart
 {
@@ -102,7 +109,8 @@ private:
 
 TimerTable& Timers()
 {
-  static TimerTable* table = new TimerTable;  // never destroyed: usable from other static destructors
+  static TimerTable* table =
+      new TimerTable; // never destroyed: usable from other static destructors
   return *table;
 }
 
@@ -119,11 +127,17 @@ long long ProcessAgeAtLoadMs() noexcept
   // Fields after the command name, which is in parentheses and may hold blanks.
   const char* p = nullptr;
   for (std::size_t i = n; i > 0; --i)
-    if (buf[i - 1] == ')') { p = buf + i; break; }
+    if (buf[i - 1] == ')') {
+      p = buf + i;
+      break;
+    }
   if (!p) return 0;
   unsigned long long start = 0;
   // Fields 3..21 skipped, field 22 is the start time.
-  if (std::sscanf(p, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu", &start) != 1) return 0;
+  if (std::sscanf(
+          p, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+          &start) != 1)
+    return 0;
   const long ticks = ::sysconf(_SC_CLK_TCK);
   if (ticks <= 0) return 0;
   const long long startMs = static_cast<long long>(start) * 1000 / ticks;
@@ -148,18 +162,21 @@ const ProcessClockBase& g_clockBaseAtLoad = ClockBase();
 
 std::atomic<QENMonitorListener> g_listener{nullptr};
 
-}  // namespace
+} // namespace
 
-int QENTime::SetDateTime(int year, int month, int day, int hour, int minute, int second, int /*zone*/)
+int QENTime::SetDateTime(int year, int month, int day, int hour, int minute, int second,
+                         int /*zone*/)
 {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour < 0 ||
-      hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+      day > DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+      second < 0 || second > 59)
     return 0;
   _seconds = DaysFromCivil(year, month, day) * 86400LL + hour * 3600LL + minute * 60LL + second;
   return 1;
 }
 
-void QENTime::GetDateTime(int& year, int& month, int& day, int& hour, int& minute, int& second) const
+void QENTime::GetDateTime(int& year, int& month, int& day, int& hour, int& minute,
+                          int& second) const
 {
   const long long days = FloorDiv(_seconds, 86400);
   const long long rest = _seconds - days * 86400;
@@ -174,7 +191,9 @@ void QENTime::GetDateTime(int& year, int& month, int& day, int& hour, int& minut
 QENTime QENTime::GetCurrentTime()
 {
   QENTime t;
-  t._seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  t._seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+                   .count();
   return t;
 }
 
@@ -197,9 +216,15 @@ long long QENGetProcessClock()
   return b.ageAtLoad + (NowMs(CLOCK_MONOTONIC) - b.loadMonotonic);
 }
 
-void QENSetMonitorListener(QENMonitorListener listener) { g_listener.store(listener, std::memory_order_release); }
+void QENSetMonitorListener(QENMonitorListener listener)
+{
+  g_listener.store(listener, std::memory_order_release);
+}
 
-bool QENHasMonitorListener() noexcept { return g_listener.load(std::memory_order_relaxed) != nullptr; }
+bool QENHasMonitorListener() noexcept
+{
+  return g_listener.load(std::memory_order_relaxed) != nullptr;
+}
 
 void QENMakeStartPoint(const char* name)
 {

@@ -8,21 +8,23 @@
 #include <mutex>
 #include <string>
 
-namespace {
+namespace
+{
 
 std::mutex& OutputMutex()
 {
-  static std::mutex* m = new std::mutex;  // never destroyed: traces may print during unload
+  static std::mutex* m = new std::mutex; // never destroyed: traces may print during unload
   return *m;
 }
 
-}  // namespace
+} // namespace
 
-QENTrace::QENTrace(const char* name, const char* title, int mode, const char* output, int bufferSize)
+QENTrace::QENTrace(const char* name, const char* title, int mode, const char* output,
+                   int bufferSize)
     : _name(name ? name : ""), _title(title ? title : ""), _mode(mode),
-      _toStdout(output && std::strcmp(output, "STDOUT") == 0), _bufferSize(bufferSize > 1 ? bufferSize : 1024)
-{
-}
+      _toStdout(output && std::strcmp(output, "STDOUT") == 0),
+      _bufferSize(bufferSize > 1 ? bufferSize : 1024)
+{}
 
 QENTrace::~QENTrace() = default;
 
@@ -44,7 +46,7 @@ void QENTrace::TraPrint(int level, const char* format, ...)
     if (lead > 0) {
       const unsigned char c = static_cast<unsigned char>(line[lead - 1]);
       const std::size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-      if (lead - 1 + need > n) n = lead - 1;  // the last character was cut: drop it whole
+      if (lead - 1 + need > n) n = lead - 1; // the last character was cut: drop it whole
     }
   }
   line.resize(n);

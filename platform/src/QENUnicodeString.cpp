@@ -8,7 +8,8 @@
 #include "QENToken.h"
 #include "QENUtf8.h"
 
-namespace {
+namespace
+{
 
 // Length of the leading ASCII run, eight bytes at a time.
 std::size_t ASCIIPrefix(const char* d, std::size_t n) noexcept
@@ -27,7 +28,8 @@ char32_t LowerOf(char32_t c) noexcept
 {
   if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
   if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
-  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x178) {
+  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 &&
+      c != 0x178) {
     const bool oddPairs = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
     if (oddPairs) return (c % 2 == 1) ? c + 1 : c;
     return (c % 2 == 0) ? c + 1 : c;
@@ -44,7 +46,8 @@ char32_t UpperOf(char32_t c) noexcept
   if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
   if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
   if (c == 0xFF) return 0x178;
-  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
+  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 &&
+      c != 0x17F) {
     const bool oddPairs = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
     if (oddPairs) return (c % 2 == 0) ? c - 1 : c;
     return (c % 2 == 1) ? c - 1 : c;
@@ -61,7 +64,8 @@ std::string Format(const char* format, T value)
   char buf[128];
   const int n = std::snprintf(buf, sizeof buf, format, value);
   if (n < 0) return std::string();
-  if (static_cast<std::size_t>(n) < sizeof buf) return std::string(buf, static_cast<std::size_t>(n));
+  if (static_cast<std::size_t>(n) < sizeof buf)
+    return std::string(buf, static_cast<std::size_t>(n));
   std::string big(static_cast<std::size_t>(n) + 1, '\0');
   std::snprintf(big.data(), big.size(), format, value);
   big.resize(static_cast<std::size_t>(n));
@@ -83,7 +87,7 @@ void MapChars(std::string& bytes, F map)
   bytes.swap(out);
 }
 
-}  // namespace
+} // namespace
 
 QENUnicodeString::QENUnicodeString(const char* utf8)
 {
@@ -95,10 +99,7 @@ QENUnicodeString::QENUnicodeString(const char* utf8, std::size_t nbytes)
   if (utf8) Assign(utf8, nbytes);
 }
 
-QENUnicodeString::QENUnicodeString(std::string_view utf8)
-{
-  Assign(utf8.data(), utf8.size());
-}
+QENUnicodeString::QENUnicodeString(std::string_view utf8) { Assign(utf8.data(), utf8.size()); }
 
 QENUnicodeString::QENUnicodeString(const QENUnicodeChar& c, std::size_t count)
 {
@@ -136,13 +137,13 @@ void QENUnicodeString::Assign(const char* data, std::size_t n)
       ++count;
       continue;
     }
-    if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (d[i + 1] & 0xC0) == 0x80) {  // two-byte form
+    if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (d[i + 1] & 0xC0) == 0x80) { // two-byte form
       i += 2;
       ++count;
       continue;
     }
     std::size_t len;
-    if (qen::utf8::Decode(d, n, i, len) == qen::utf8::kReplacement && len == 1) break;  // ill-formed
+    if (qen::utf8::Decode(d, n, i, len) == qen::utf8::kReplacement && len == 1) break; // ill-formed
     i += len;
     ++count;
   }
@@ -158,8 +159,10 @@ void QENUnicodeString::Assign(const char* data, std::size_t n)
   for (; i < n;) {
     std::size_t len;
     const char32_t c = qen::utf8::Decode(d, n, i, len);
-    if (len > 1 || c < 0x80) out.append(data + i, len);
-    else qen::utf8::Encode(c, out);
+    if (len > 1 || c < 0x80)
+      out.append(data + i, len);
+    else
+      qen::utf8::Encode(c, out);
     i += len;
     ++count;
   }
@@ -173,11 +176,26 @@ void QENUnicodeString::BuildFromUTF8(const char* data, std::size_t n)
   if (data) Assign(data, n);
 }
 
-void QENUnicodeString::BuildFromNum(int value, const char* format) { *this = QENUnicodeString(std::string_view(Format(format ? format : "%d", value))); }
-void QENUnicodeString::BuildFromNum(unsigned int value, const char* format) { *this = QENUnicodeString(std::string_view(Format(format ? format : "%u", value))); }
-void QENUnicodeString::BuildFromNum(long long value, const char* format) { *this = QENUnicodeString(std::string_view(Format(format ? format : "%lld", value))); }
-void QENUnicodeString::BuildFromNum(unsigned long long value, const char* format) { *this = QENUnicodeString(std::string_view(Format(format ? format : "%llu", value))); }
-void QENUnicodeString::BuildFromNum(double value, const char* format) { *this = QENUnicodeString(std::string_view(Format(format ? format : "%g", value))); }
+void QENUnicodeString::BuildFromNum(int value, const char* format)
+{
+  *this = QENUnicodeString(std::string_view(Format(format ? format : "%d", value)));
+}
+void QENUnicodeString::BuildFromNum(unsigned int value, const char* format)
+{
+  *this = QENUnicodeString(std::string_view(Format(format ? format : "%u", value)));
+}
+void QENUnicodeString::BuildFromNum(long long value, const char* format)
+{
+  *this = QENUnicodeString(std::string_view(Format(format ? format : "%lld", value)));
+}
+void QENUnicodeString::BuildFromNum(unsigned long long value, const char* format)
+{
+  *this = QENUnicodeString(std::string_view(Format(format ? format : "%llu", value)));
+}
+void QENUnicodeString::BuildFromNum(double value, const char* format)
+{
+  *this = QENUnicodeString(std::string_view(Format(format ? format : "%g", value)));
+}
 
 std::size_t QENUnicodeString::ByteOffsetOf(std::size_t index) const noexcept
 {
@@ -196,10 +214,12 @@ std::size_t QENUnicodeString::ByteOffsetOf(std::size_t index) const noexcept
 QENUnicodeChar QENUnicodeString::operator[](std::size_t index) const noexcept
 {
   if (index >= _nchars) return QENUnicodeChar();
-  if (IsASCII()) return QENUnicodeChar(static_cast<char32_t>(static_cast<unsigned char>(_bytes[index])));
+  if (IsASCII())
+    return QENUnicodeChar(static_cast<char32_t>(static_cast<unsigned char>(_bytes[index])));
   const std::size_t off = ByteOffsetOf(index);
   std::size_t len;
-  return QENUnicodeChar(qen::utf8::Decode(reinterpret_cast<const unsigned char*>(_bytes.data()), _bytes.size(), off, len));
+  return QENUnicodeChar(qen::utf8::Decode(reinterpret_cast<const unsigned char*>(_bytes.data()),
+                                          _bytes.size(), off, len));
 }
 
 int QENUnicodeString::Compare(const QENUnicodeString& other) const noexcept
@@ -216,20 +236,22 @@ int QENUnicodeString::Compare(const QENUnicodeString& other) const noexcept
   return 1;
 }
 
-int QENUnicodeString::SearchSubString(const QENUnicodeString& s, std::size_t start, int mode) const noexcept
+int QENUnicodeString::SearchSubString(const QENUnicodeString& s, std::size_t start,
+                                      int mode) const noexcept
 {
   std::size_t found;
   if (mode == Backward) {
     if (_nchars == 0 && s._nchars == 0 && start == 0) return 0;
     if (start >= _nchars && !(start == 0)) return -1;
-    const std::size_t last = _nchars == 0 ? 0 : _nchars - 1 - start;  // last allowed start position
+    const std::size_t last = _nchars == 0 ? 0 : _nchars - 1 - start; // last allowed start position
     found = _bytes.rfind(s._bytes, ByteOffsetOf(last));
   } else {
     if (start > _nchars) return -1;
     found = _bytes.find(s._bytes, ByteOffsetOf(start));
   }
   if (found == std::string::npos) return -1;
-  const std::size_t pos = IsASCII() ? found : qen::utf8::CountChars(std::string_view(_bytes).substr(0, found));
+  const std::size_t pos =
+      IsASCII() ? found : qen::utf8::CountChars(std::string_view(_bytes).substr(0, found));
   return static_cast<int>(pos);
 }
 
@@ -276,7 +298,8 @@ int QENUnicodeString::ReplaceAll(const QENUnicodeString& from, const QENUnicodeS
   return count;
 }
 
-void QENUnicodeString::ReplaceSubString(std::size_t start, std::size_t length, const QENUnicodeString& text)
+void QENUnicodeString::ReplaceSubString(std::size_t start, std::size_t length,
+                                        const QENUnicodeString& text)
 {
   if (start > _nchars) start = _nchars;
   length = std::min(length, _nchars - start);
@@ -335,7 +358,9 @@ QENUnicodeString operator+(const QENUnicodeString& a, const QENUnicodeString& b)
 
 // ---- QENToken ----
 
-QENToken::QENToken(const QENUnicodeString& text, int /*option*/) : _text(text), _separators(" \t\r\n") {}
+QENToken::QENToken(const QENUnicodeString& text, int /*option*/)
+    : _text(text), _separators(" \t\r\n")
+{}
 
 QENUnicodeString QENToken::GetNextToken() { return GetNextToken(_separators); }
 
@@ -345,7 +370,8 @@ QENUnicodeString QENToken::GetNextToken(const QENUnicodeString& separators)
   const std::string& sep = separators.Bytes();
   auto isSep = [&](std::size_t at, std::size_t& len) {
     std::size_t l;
-    const char32_t c = qen::utf8::Decode(reinterpret_cast<const unsigned char*>(b.data()), b.size(), at, l);
+    const char32_t c =
+        qen::utf8::Decode(reinterpret_cast<const unsigned char*>(b.data()), b.size(), at, l);
     len = l;
     if (sep.empty()) return false;
     if (c < 0x80) return sep.find(static_cast<char>(c)) != std::string::npos;
@@ -360,7 +386,8 @@ QENUnicodeString QENToken::GetNextToken(const QENUnicodeString& separators)
 
 // ---- VRM ----
 
-namespace VRM {
+namespace VRM
+{
 void Copy(const QENString& from, QENUnicodeString& to) { to = QENUnicodeString(from.View()); }
 void Copy(const QENUnicodeString& from, QENString& to) { to = QENString(from.Bytes()); }
 void Move(QENString&& from, QENUnicodeString& to)
@@ -376,12 +403,13 @@ QENUnicodeString CUSFrom(const char8_t* data, std::size_t n)
   return QENUnicodeString(d, n);
 }
 int GetMainRepEncoding(const QENUnicodeString&) noexcept { return 1; }
-}  // namespace VRM
+} // namespace VRM
 
-namespace VRMSysUCAlgorithm {
+namespace VRMSysUCAlgorithm
+{
 int IsUTF8(const char* data, std::size_t n) noexcept
 {
   if (!data) return 1;
   return qen::utf8::IsValid(data, n) ? 0 : 1;
 }
-}  // namespace VRMSysUCAlgorithm
+} // namespace VRMSysUCAlgorithm

@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
-namespace qen::utf8 {
+namespace qen::utf8
+{
 
 constexpr char32_t kReplacement = 0xFFFD;
 
 // Decodes one code point at data[i] (i < n); sets len to the bytes used (1 for an invalid byte).
 // Returns kReplacement for an invalid, truncated, overlong or surrogate sequence.
-inline char32_t Decode(const unsigned char* d, std::size_t n, std::size_t i, std::size_t& len) noexcept
+inline char32_t Decode(const unsigned char* d, std::size_t n, std::size_t i,
+                       std::size_t& len) noexcept
 {
   const unsigned char c = d[i];
   len = 1;
@@ -19,10 +21,20 @@ inline char32_t Decode(const unsigned char* d, std::size_t n, std::size_t i, std
   std::size_t need;
   char32_t cp;
   char32_t min;
-  if (c >= 0xC2 && c <= 0xDF) { need = 1; cp = c & 0x1F; min = 0x80; }
-  else if (c >= 0xE0 && c <= 0xEF) { need = 2; cp = c & 0x0F; min = 0x800; }
-  else if (c >= 0xF0 && c <= 0xF4) { need = 3; cp = c & 0x07; min = 0x10000; }
-  else return kReplacement;
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 1;
+    cp = c & 0x1F;
+    min = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 2;
+    cp = c & 0x0F;
+    min = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 3;
+    cp = c & 0x07;
+    min = 0x10000;
+  } else
+    return kReplacement;
   if (n - i <= need) return kReplacement;
   for (std::size_t k = 1; k <= need; ++k) {
     const unsigned char cc = d[i + k];
@@ -60,7 +72,10 @@ inline bool IsValid(const char* data, std::size_t n) noexcept
   const auto* d = reinterpret_cast<const unsigned char*>(data);
   std::size_t i = 0;
   while (i < n) {
-    if (d[i] < 0x80) { ++i; continue; }
+    if (d[i] < 0x80) {
+      ++i;
+      continue;
+    }
     std::size_t len;
     if (Decode(d, n, i, len) == kReplacement && len == 1) return false;
     i += len;
@@ -76,4 +91,4 @@ inline std::size_t CountChars(std::string_view s) noexcept
   return n;
 }
 
-}  // namespace qen::utf8
+} // namespace qen::utf8

@@ -9,15 +9,18 @@ HRESULT QENUuid::Generate() noexcept
 {
   std::array<unsigned char, 16> b{};
   if (RAND_bytes(b.data(), static_cast<int>(b.size())) != 1) return E_FAIL;
-  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
-  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40); // version 4
+  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80); // RFC 4122 variant
   _bytes = b;
   return S_OK;
 }
 
 HRESULT QENUuid::Create(QENUuid& out) noexcept { return out.Generate(); }
 
-void QENUuid::get(unsigned char (&bytes)[16]) const noexcept { std::copy(_bytes.begin(), _bytes.end(), bytes); }
+void QENUuid::get(unsigned char (&bytes)[16]) const noexcept
+{
+  std::copy(_bytes.begin(), _bytes.end(), bytes);
+}
 
 bool QENUuid::IsNull() const noexcept
 {

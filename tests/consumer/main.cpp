@@ -21,13 +21,16 @@ int main()
     }
   };
 
-  const QENUnicodeString model("Pi\xc3\xa8" "ce_1.stp");   // "Pièce_1.stp", UTF-8
+  const QENUnicodeString model("Pi\xc3\xa8"
+                               "ce_1.stp"); // "Pièce_1.stp", UTF-8
   QENUnicodeString copy;
-  copy.Append("Pi\xc3\xa8" "ce_");
+  copy.Append("Pi\xc3\xa8"
+              "ce_");
   copy.Append("1.stp");
   check(model.Compare(copy) == 2, "Compare of identical strings gives 2");
   check(model.GetLengthInChar() == 11, "length counts characters");
-  check(QENUnicodeString("ABC").Compare(QENUnicodeString("abc")) == 1, "Compare ignoring case gives 1");
+  check(QENUnicodeString("ABC").Compare(QENUnicodeString("abc")) == 1,
+        "Compare ignoring case gives 1");
 
   QENListValQENUnicodeString names;
   names.Append(QENUnicodeString("assembly.stp"));
@@ -36,12 +39,15 @@ int main()
   check(names.Locate(copy) == 2, "Locate gives the 1-based position");
   check(names.Locate(QENUnicodeString("absent")) == 0, "Locate gives 0 when absent");
 
-  const QENDXUnicodeString dx("Pi\xc3\xa8" "ce_1.stp");
-  check(dx == model && dx.Size() == 11 && dx.NumberOfBytes() == 12, "QENDXUnicodeString from UTF-8");
+  const QENDXUnicodeString dx("Pi\xc3\xa8"
+                              "ce_1.stp");
+  check(dx == model && dx.Size() == 11 && dx.NumberOfBytes() == 12,
+        "QENDXUnicodeString from UTF-8");
   check(QENDXUnicodeString::PATH_SEPARATOR == "/", "native path separator built at load time");
 
 #ifdef KORVANE_INSTALLED_CATALOG_DIR
-  check(std::filesystem::is_directory(KORVANE_INSTALLED_CATALOG_DIR), "installed catalog directory");
+  check(std::filesystem::is_directory(KORVANE_INSTALLED_CATALOG_DIR),
+        "installed catalog directory");
 #endif
 
   // The installation finds its own catalogs, wherever its prefix is, with no search path set.

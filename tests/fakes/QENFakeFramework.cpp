@@ -1,12 +1,13 @@
 #include "QENFakeFramework.h"
 
-namespace qentest {
+namespace qentest
+{
 
-#define QENTEST_FAKE_ID(Class)                                   \
-  const QENIID& Class::InterfaceId() noexcept                    \
-  {                                                              \
-    static const QENIID id{"qentest::" #Class, &QENIIDCaster<Class>}; \
-    return id;                                                   \
+#define QENTEST_FAKE_ID(Class)                                                                     \
+  const QENIID& Class::InterfaceId() noexcept                                                      \
+  {                                                                                                \
+    static const QENIID id{"qentest::" #Class, &QENIIDCaster<Class>};                              \
+    return id;                                                                                     \
   }
 
 QENTEST_FAKE_ID(FakeProduct)
@@ -23,7 +24,10 @@ FakeProduct_var FakeProduct::Make(int identifier, const char* name)
   return p;
 }
 
-void FakeProduct::AddInstance(const QENVar<FakeInstance>& instance) { _instances.Append(QENIExchangeProductInstance_var(instance)); }
+void FakeProduct::AddInstance(const QENVar<FakeInstance>& instance)
+{
+  _instances.Append(QENIExchangeProductInstance_var(instance));
+}
 
 void FakeProduct::AddLifeCycleIdentifier(const char* value, const char* kind)
 {
@@ -57,15 +61,17 @@ HRESULT FakeProduct::GetInstances(QENListValQENIExchangeProductInstance_var& ins
   return _instances.IsEmpty() ? E_FAIL : S_OK;
 }
 
-HRESULT FakeProduct::GetDescription(QENUnicodeString& name, QENUnicodeString& text2, QENUnicodeString& text3,
-                                    QENUnicodeString& text4, QENUnicodeString& text5, QENUnicodeString& text6)
+HRESULT FakeProduct::GetDescription(QENUnicodeString& name, QENUnicodeString& text2,
+                                    QENUnicodeString& text3, QENUnicodeString& text4,
+                                    QENUnicodeString& text5, QENUnicodeString& text6)
 {
   name = _name;
   text2 = text3 = text4 = text5 = text6 = QENUnicodeString();
   return S_OK;
 }
 
-HRESULT FakeProduct::GetIdentifiers(QENListValQENUnicodeString& values, QENListValQENUnicodeString& kinds,
+HRESULT FakeProduct::GetIdentifiers(QENListValQENUnicodeString& values,
+                                    QENListValQENUnicodeString& kinds,
                                     QENListValQENUnicodeString& third)
 {
   values = _lcValues;
@@ -88,7 +94,8 @@ HRESULT FakeProduct::GetModificationDate(QENUnicodeString& date)
   return S_OK;
 }
 
-FakeInstance_var FakeInstance::Make(int identifier, const char* name, const FakeProduct_var& reference)
+FakeInstance_var FakeInstance::Make(int identifier, const char* name,
+                                    const FakeProduct_var& reference)
 {
   FakeInstance_var i;
   i.Attach(new FakeInstance);
@@ -124,7 +131,8 @@ QENVar<FakeDocument> FakeDocument::Make()
   return d;
 }
 
-HRESULT FakeDocument::GetRepresentation(const QENUnicodeString& kind, QENBaseUnknown_var& representation)
+HRESULT FakeDocument::GetRepresentation(const QENUnicodeString& kind,
+                                        QENBaseUnknown_var& representation)
 {
   if (kind != QENUnicodeString("ProductStructureRepresentation")) {
     representation = nullptr;
@@ -167,21 +175,23 @@ HRESULT FakeReporter::CreateInfo(QENError*& error)
   return S_OK;
 }
 
-HRESULT FakeReporter::CreateInfo(QENUnicodeString& identifier, QENErrorType type, const QENUnicodeString& key,
-                                 const QENUnicodeString& text, unsigned char flag)
+HRESULT FakeReporter::CreateInfo(QENUnicodeString& identifier, QENErrorType type,
+                                 const QENUnicodeString& key, const QENUnicodeString& text,
+                                 unsigned char flag)
 {
   _infos.push_back({type, key.Bytes(), text.Bytes(), flag});
   identifier.BuildFromNum(static_cast<int>(_infos.size()));
   return S_OK;
 }
 
-QENError* FakeReporter::CreateErrorInfo(QENUnicodeString& identifier, QENErrorType type, const QENUnicodeString& key,
-                                        const QENUnicodeString& text, unsigned char flag)
+QENError* FakeReporter::CreateErrorInfo(QENUnicodeString& identifier, QENErrorType type,
+                                        const QENUnicodeString& key, const QENUnicodeString& text,
+                                        unsigned char flag)
 {
   CreateInfo(identifier, type, key, text, flag);
   QENError* e = new QENError("", key.ConvertToChar());
   e->AddNLSParameter(text);
-  e->AddRef();  // one for the reporter, one for the caller
+  e->AddRef(); // one for the reporter, one for the caller
   _errors.push_back(e);
   _errorTypes.push_back(type);
   return e;
@@ -216,4 +226,4 @@ ComponentScope::ComponentScope(const char* name, const QENBaseUnknown_var& objec
 
 ComponentScope::~ComponentScope() { QENUnregisterComponent(_name.c_str()); }
 
-}  // namespace qentest
+} // namespace qentest

@@ -22,7 +22,8 @@
 #include "QENIExchangeProductRepresentation.h"
 #include "QENIExchangeReporter.h"
 
-namespace qentest {
+namespace qentest
+{
 
 class FakeProduct;
 class FakeInstance;
@@ -46,7 +47,8 @@ public:
   HRESULT GetIdentifier(int& identifier) override;
   HRESULT GetInstances(QENListValQENIExchangeProductInstance_var& instances) override;
   HRESULT GetDescription(QENUnicodeString& name, QENUnicodeString& text2, QENUnicodeString& text3,
-                         QENUnicodeString& text4, QENUnicodeString& text5, QENUnicodeString& text6) override;
+                         QENUnicodeString& text4, QENUnicodeString& text5,
+                         QENUnicodeString& text6) override;
   HRESULT GetIdentifiers(QENListValQENUnicodeString& values, QENListValQENUnicodeString& kinds,
                          QENListValQENUnicodeString& third) override;
   HRESULT GetCreationDate(QENUnicodeString& date) override;
@@ -88,7 +90,8 @@ public:
   void AddRoot(const QENIExchangeProduct_var& product) { _roots.Append(product); }
   int EndAccessCount() const noexcept { return _endAccess; }
 
-  HRESULT GetRepresentation(const QENUnicodeString& kind, QENBaseUnknown_var& representation) override;
+  HRESULT GetRepresentation(const QENUnicodeString& kind,
+                            QENBaseUnknown_var& representation) override;
   HRESULT EndAccess() override;
   HRESULT GetRootProducts(QENListValQENIExchangeProduct_var& products) override;
 
@@ -120,15 +123,16 @@ public:
   HRESULT CreateInfo(QENError*& error) override;
   HRESULT CreateInfo(QENUnicodeString& identifier, QENErrorType type, const QENUnicodeString& key,
                      const QENUnicodeString& text, unsigned char flag) override;
-  QENError* CreateErrorInfo(QENUnicodeString& identifier, QENErrorType type, const QENUnicodeString& key,
-                            const QENUnicodeString& text, unsigned char flag) override;
+  QENError* CreateErrorInfo(QENUnicodeString& identifier, QENErrorType type,
+                            const QENUnicodeString& key, const QENUnicodeString& text,
+                            unsigned char flag) override;
   HRESULT CheckReport(const QENUnicodeString& text) override;
   std::vector<QENError*> GetErrors(QENErrorType type) override;
 
 private:
   std::vector<Info> _infos;
   std::vector<std::string> _checks;
-  std::vector<QENError*> _errors;  // one reference each
+  std::vector<QENError*> _errors; // one reference each
   std::vector<QENErrorType> _errorTypes;
 };
 
@@ -148,4 +152,4 @@ private:
   std::shared_ptr<int> _count;
 };
 
-}  // namespace qentest
+} // namespace qentest

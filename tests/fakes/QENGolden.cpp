@@ -10,23 +10,27 @@
 
 #include "QENTestScopes.h"
 
-namespace qentest {
+namespace qentest
+{
 
-namespace {
+namespace
+{
 
 std::string Escaped(std::string_view bytes)
 {
   std::string out;
   for (const char c : bytes) {
     const auto u = static_cast<unsigned char>(c);
-    if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\t')
+      out += "\\t";
     else if (u < 0x20 || u == 0x7f) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "\\x%02X", u);
       out += hex;
-    }
-    else out += c;
+    } else
+      out += c;
   }
   return out;
 }
@@ -41,7 +45,7 @@ std::string LineAt(const std::string& text, std::size_t start)
          (end == std::string::npos ? " (no line feed)" : "");
 }
 
-}  // namespace
+} // namespace
 
 std::string FirstDifference(const std::string& expected, const std::string& actual)
 {
@@ -49,10 +53,11 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
   const auto at = static_cast<std::size_t>(e - expected.begin());
   if (e == expected.end() && a == actual.end()) return "no difference\n";
   // The common prefix fixes the line and where it starts, in both texts.
-  const std::size_t lineStart = at == 0 ? 0 : expected.rfind('\n', at - 1) + 1;  // npos + 1 == 0
+  const std::size_t lineStart = at == 0 ? 0 : expected.rfind('\n', at - 1) + 1; // npos + 1 == 0
   const auto line = 1 + std::count(expected.begin(), e, '\n');
-  return "first difference at line " + std::to_string(line) + ", column " + std::to_string(at - lineStart + 1) +
-         ":\n  expected: " + LineAt(expected, lineStart) + "\n  actual:   " + LineAt(actual, lineStart) + "\n";
+  return "first difference at line " + std::to_string(line) + ", column " +
+         std::to_string(at - lineStart + 1) + ":\n  expected: " + LineAt(expected, lineStart) +
+         "\n  actual:   " + LineAt(actual, lineStart) + "\n";
 }
 
 ::testing::AssertionResult MatchesGolden(const std::string& relative, const std::string& actual)
@@ -66,16 +71,19 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
   }
   const std::string expected = ReadFile(golden.string());
   if (expected.empty())
-    return ::testing::AssertionFailure() << golden << " is missing or empty; actual file:\n" << actual;
+    return ::testing::AssertionFailure() << golden << " is missing or empty; actual file:\n"
+                                         << actual;
   if (expected == actual) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "differs from " << golden << ", " << FirstDifference(expected, actual)
-                                       << "actual file:\n" << actual;
+  return ::testing::AssertionFailure() << "differs from " << golden << ", "
+                                       << FirstDifference(expected, actual) << "actual file:\n"
+                                       << actual;
 }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
 {
   if (from.empty()) return;
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
 }
 
@@ -86,4 +94,4 @@ std::string MaskedReport(std::string text, const std::string& dir)
   return std::regex_replace(text, seconds, "$1<seconds>");
 }
 
-}  // namespace qentest
+} // namespace qentest

@@ -8,7 +8,8 @@
 
 #include <string>
 
-namespace qentest {
+namespace qentest
+{
 
 // relative: the golden file's path below tests/golden/, e.g. "report/native.rpt". A missing or
 // empty golden file is a failure: nothing worth pinning is empty.
@@ -25,4 +26,4 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 // directory dir as "<dir>" and the elapsed seconds as "<seconds>".
 std::string MaskedReport(std::string text, const std::string& dir);
 
-}  // namespace qentest
+} // namespace qentest

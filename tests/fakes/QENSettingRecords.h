@@ -9,7 +9,8 @@
 
 #include "QENDXKeyValueConfigFile.h"
 
-namespace qentest {
+namespace qentest
+{
 
 class RecordPool
 {
@@ -18,15 +19,20 @@ public:
   {
     SETTING_LIST list;
     for (const char* v : values) list.emplace_back(v);
-    return Keep(std::make_unique<SETTING_VALUE>(std::in_place_index<SETTING_VALUE::LIST>, std::move(list)));
+    return Keep(
+        std::make_unique<SETTING_VALUE>(std::in_place_index<SETTING_VALUE::LIST>, std::move(list)));
   }
   SETTING_VALUE* Section(std::initializer_list<std::pair<const char*, SETTING_VALUE*>> children)
   {
     SETTINGS_MAP map;
     for (const auto& [name, record] : children) map.emplace(QENDXUnicodeString(name), record);
-    return Keep(std::make_unique<SETTING_VALUE>(std::in_place_index<SETTING_VALUE::SECTION>, std::move(map)));
+    return Keep(std::make_unique<SETTING_VALUE>(std::in_place_index<SETTING_VALUE::SECTION>,
+                                                std::move(map)));
   }
-  SETTING_VALUE* Valueless() { return Keep(std::make_unique<SETTING_VALUE>(SETTING_VALUE::Valueless())); }
+  SETTING_VALUE* Valueless()
+  {
+    return Keep(std::make_unique<SETTING_VALUE>(SETTING_VALUE::Valueless()));
+  }
 
 private:
   SETTING_VALUE* Keep(std::unique_ptr<SETTING_VALUE> record)
@@ -37,4 +43,4 @@ private:
   std::vector<std::unique_ptr<SETTING_VALUE>> _records;
 };
 
-}  // namespace qentest
+} // namespace qentest

@@ -8,7 +8,8 @@
 
 #include <unistd.h>
 
-namespace qentest {
+namespace qentest
+{
 
 TempDir::TempDir(const std::string& prefix)
 {
@@ -27,26 +28,30 @@ TempDir::TempDir(const std::string& prefix)
 TempDir::~TempDir()
 {
   std::error_code ec;
-  std::filesystem::permissions(_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+  std::filesystem::permissions(_path, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
   std::filesystem::remove_all(_path, ec);
 }
 
 ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : _name(name)
 {
   if (const char* old = std::getenv(name)) _old = old;
-  if (value) ::setenv(name, value->c_str(), 1);
-  else ::unsetenv(name);
+  if (value)
+    ::setenv(name, value->c_str(), 1);
+  else
+    ::unsetenv(name);
 }
 
 ScopedEnv::ScopedEnv(const char* name, const char* value)
     : ScopedEnv(name, value ? std::optional<std::string>(value) : std::nullopt)
-{
-}
+{}
 
 ScopedEnv::~ScopedEnv()
 {
-  if (_old) ::setenv(_name.c_str(), _old->c_str(), 1);
-  else ::unsetenv(_name.c_str());
+  if (_old)
+    ::setenv(_name.c_str(), _old->c_str(), 1);
+  else
+    ::unsetenv(_name.c_str());
 }
 
 void WriteFile(const std::string& path, const std::string& bytes)
@@ -62,4 +67,4 @@ std::string ReadFile(const std::string& path)
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-}  // namespace qentest
+} // namespace qentest

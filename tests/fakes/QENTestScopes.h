@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-namespace qentest {
+namespace qentest
+{
 
 // A fresh directory under the system temporary directory, removed with its content at scope end
 // (its owner permissions restored first, for tests that take them away).
@@ -43,4 +44,4 @@ private:
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 
-}  // namespace qentest
+} // namespace qentest
