@@ -127,9 +127,16 @@ TEST(QENTimeTest, SpansAndArithmetic)
 
 TEST(QENTimeTest, CurrentTimeIsTheSystemsUniversalTime)
 {
-  const long long before = static_cast<long long>(std::time(nullptr));
+  // std::time reads the kernel's coarse clock, which may lag the precise one by a tick; compare
+  // with the precise clock the library reads.
+  const auto seconds = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<long long>(ts.tv_sec);
+  };
+  const long long before = seconds();
   const long long now = QENTime::GetCurrentTime().GetSecondsSinceEpoch();
-  const long long after = static_cast<long long>(std::time(nullptr));
+  const long long after = seconds();
   EXPECT_LE(before, now);
   EXPECT_LE(now, after);
 }
