@@ -1,9 +1,12 @@
 // libxml2 process-wide set-up: one initialisation and the guarded external-entity loader.
 #include "QENXmlSafety.h"
 
+#include <libxml/globals.h>
 #include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
 
 #include <mutex>
+#include <string>
 
 namespace qen::xml
 {
@@ -11,6 +14,12 @@ namespace
 {
 
 thread_local int safeDepth = 0;
+thread_local std::string lastError;
+
+void KeepError(void*, xmlErrorPtr error)
+{
+  if (error && error->message && lastError.empty()) lastError = error->message;
+}
 xmlExternalEntityLoader previousLoader = nullptr;
 
 xmlParserInputPtr GuardedLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt)
@@ -36,11 +45,19 @@ void EnsureSafeParserDefaults()
 }
 
 SafeParseScope::SafeParseScope()
+    : _savedHandler(xmlStructuredError), _savedContext(xmlStructuredErrorContext)
 {
   EnsureSafeParserDefaults();
-  ++safeDepth;
+  if (safeDepth++ == 0) lastError.clear();
+  xmlSetStructuredErrorFunc(nullptr, &KeepError);
 }
-SafeParseScope::~SafeParseScope() { --safeDepth; }
+SafeParseScope::~SafeParseScope()
+{
+  xmlSetStructuredErrorFunc(_savedContext, _savedHandler);
+  --safeDepth;
+}
+
+const char* LastParseError() noexcept { return lastError.c_str(); }
 
 bool InSafeParseScope() noexcept { return safeDepth > 0; }
 

@@ -21,7 +21,8 @@ constexpr int kSafeParseOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA;
 
 void EnsureSafeParserDefaults();
 
-// While alive, the entity loader refuses every external load on this thread. Nests.
+// While alive, the entity loader refuses every external load on this thread, and the parser's
+// messages on this thread are kept (LastParseError) instead of printed. Nests.
 class SafeParseScope
 {
 public:
@@ -29,7 +30,14 @@ public:
   ~SafeParseScope();
   SafeParseScope(const SafeParseScope&) = delete;
   SafeParseScope& operator=(const SafeParseScope&) = delete;
+
+private:
+  xmlStructuredErrorFunc _savedHandler;
+  void* _savedContext;
 };
+
+// The first parser message of the last outermost scope on this thread ("" when none).
+const char* LastParseError() noexcept;
 
 // True while a SafeParseScope is alive on this thread.
 bool InSafeParseScope() noexcept;
