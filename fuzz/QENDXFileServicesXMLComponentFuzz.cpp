@@ -10,6 +10,7 @@
 #include <string>
 
 #include "QENDXFileServices.h"
+#include "../tests/fakes/QENComponentKindReference.h"
 
 namespace
 {
@@ -17,21 +18,6 @@ namespace
 void Check(bool condition)
 {
   if (!condition) std::abort();
-}
-
-std::string ReferenceKind(const std::string& bytes)
-{
-  static const char* const texts[] = {"<PlantModel", "<XmObject3D>", "<KwantXML",
-                                      "CompSchema=\"P3D\""};
-  static const char* const kinds[] = {"XMPLANTPSComponent", "XMPLANTComponent",
-                                      "KwantXMLPSDocument", "TOLV_GENERIC_INPUTDOCUMENT"};
-  for (std::size_t start = 0; start < bytes.size(); start += 500) {
-    const std::size_t from = start >= 15 ? start - 15 : 0;
-    const std::string block = bytes.substr(from, start + 500 - from);
-    for (int i = 0; i < 4; ++i)
-      if (block.find(texts[i]) != std::string::npos) return kinds[i];
-  }
-  return "";
 }
 
 const std::string& FilePath()
@@ -56,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   QENUnicodeString kind("x");
   const HRESULT hr = QENDXFileServices::GetXMLComponent(QENUnicodeString(FilePath().c_str()), kind);
-  const std::string expected = ReferenceKind(bytes);
+  const std::string expected = qentest::ReferenceComponentKind(bytes);
   Check(std::string(kind.View()) == expected);
   Check(hr == (expected.empty() ? E_FAIL : S_OK));
   std::remove(FilePath().c_str());

@@ -334,7 +334,8 @@ TEST(QENDXFileServicesArchive, ArchiveBombsStopAtTheLimits)
   }
   // Defaults (and values that are not positive numbers) let ordinary archives through.
   std::string numbers;
-  for (int i = 0; numbers.size() < (4u << 20); ++i) numbers += std::to_string(i * i) + " ";
+  for (unsigned long long i = 0; numbers.size() < (4u << 20); ++i)
+    numbers += std::to_string(i * i) + " ";
   MakeZip(tmp / "numbers.zip", {{"numbers.txt", numbers}});
   ScopedEnv badRatio("QENZipMaxRatio", "-5");
   ScopedEnv badTotal("QENZipMaxInflatedBytes", "lots");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "QENDXFileServices.h"
+#include "QENComponentKindReference.h"
 #include "QENDXUnicodeString.h"
 #include "QENILockBytes2.h"
 #include "QENTestScopes.h"
@@ -46,23 +47,6 @@ std::string Kind(const std::string& path, HRESULT* hr = nullptr)
   const HRESULT r = QENDXFileServices::GetXMLComponent(QENUnicodeString(path.c_str()), kind);
   if (hr) *hr = r;
   return std::string(kind.View());
-}
-
-// The rule the sniffer follows, written plainly: 500-byte blocks, each searched together with the
-// 15 bytes before it; the first block holding a text decides, then the table order.
-std::string ReferenceKind(const std::string& bytes)
-{
-  static const char* const texts[] = {"<PlantModel", "<XmObject3D>", "<KwantXML",
-                                      "CompSchema=\"P3D\""};
-  static const char* const kinds[] = {"XMPLANTPSComponent", "XMPLANTComponent",
-                                      "KwantXMLPSDocument", "TOLV_GENERIC_INPUTDOCUMENT"};
-  for (std::size_t start = 0; start < bytes.size(); start += 500) {
-    const std::size_t from = start >= 15 ? start - 15 : 0;
-    const std::string block = bytes.substr(from, start + 500 - from);
-    for (int i = 0; i < 4; ++i)
-      if (block.find(texts[i]) != std::string::npos) return kinds[i];
-  }
-  return "";
 }
 
 constexpr const char* kCopyStylesheet = R"(<?xml version="1.0"?>
@@ -112,7 +96,7 @@ TEST(QENDXFileServicesXml, ComponentKindFollowsBlocksThenTableOrder)
     HRESULT hr = 0;
     EXPECT_EQ(Kind(tmp / "f.xml", &hr), c.kind) << c.what;
     EXPECT_EQ(hr, *c.kind ? S_OK : E_FAIL) << c.what;
-    EXPECT_EQ(ReferenceKind(c.content), c.kind) << c.what;
+    EXPECT_EQ(qentest::ReferenceComponentKind(c.content), c.kind) << c.what;
   }
   HRESULT hr = 0;
   EXPECT_EQ(Kind(tmp / "missing.xml", &hr), "");
@@ -137,7 +121,7 @@ TEST(QENDXFileServicesXml, ComponentKindAgreesWithTheBlockRuleOnRandomFiles)
       content.insert(at, pieces[std::uniform_int_distribution<int>(0, 3)(rng)]);
     }
     WriteFile(tmp / "r.xml", content);
-    ASSERT_EQ(Kind(tmp / "r.xml"), ReferenceKind(content)) << "round " << round;
+    ASSERT_EQ(Kind(tmp / "r.xml"), qentest::ReferenceComponentKind(content)) << "round " << round;
   }
 }
 
