@@ -27,9 +27,13 @@ const fs::path& Root()
 {
   static const fs::path root = [] {
     const char* dir = std::getenv("TMPDIR");
-    fs::path p = fs::path(dir && *dir ? dir : "/tmp") /
-                 ("korvane-extract-fuzz-" + std::to_string(getpid()));
+    fs::path p =
+        fs::path(dir && *dir ? dir : "/tmp") / ("korvane-extract-fuzz-" + std::to_string(getpid()));
     fs::create_directories(p);
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(Root(), ec);
+    });
     return p;
   }();
   return root;
@@ -63,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(hr == S_OK || hr == S_FALSE || hr == E_FAIL);
   // Nothing beside the target directory, whatever happened.
   for (const auto& e : fs::directory_iterator(work)) Check(e.path() == dest);
-  for (const auto& e : fs::directory_iterator(Root())) Check(e.path() == archive || e.path() == work);
+  for (const auto& e : fs::directory_iterator(Root()))
+    Check(e.path() == archive || e.path() == work);
   if (hr == S_OK) {
     for (int i = 1; i <= files.Size(); ++i) {
       const std::string p(files[i].View());

@@ -245,7 +245,7 @@ TEST(QENDXFileServicesXml, HostileDocumentsAndStylesheetsAreRefused)
   EXPECT_FALSE(fs::exists(tmp.Path() / "out.xml"));
 }
 
-TEST(QENDXFileServicesXml, DocumentNextToTheInputOrStylesheetIsRead)
+TEST(QENDXFileServicesXml, DocumentAndImportNextToTheInputOrStylesheetAreRead)
 {
   TempDir tmp;
   fs::create_directories(tmp.Path() / "data");
@@ -257,6 +257,19 @@ TEST(QENDXFileServicesXml, DocumentNextToTheInputOrStylesheetIsRead)
             "<xsl:value-of select=\"document('data/side.xml')\"/></xsl:template></xsl:stylesheet>");
   ASSERT_EQ(Transform(tmp / "data/in.xml", tmp / "style.xsl", tmp / "out.txt"), S_OK);
   EXPECT_EQ(ReadFile(tmp / "out.txt"), "beside the input");
+
+  // A stylesheet importing one beside it.
+  fs::create_directories(tmp.Path() / "lib");
+  WriteFile(tmp / "lib/base.xsl",
+            "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+            "<xsl:output method='text'/><xsl:template match='item'>imported <xsl:value-of "
+            "select='.'/></xsl:template></xsl:stylesheet>");
+  WriteFile(tmp / "main.xsl",
+            "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+            "<xsl:import href='lib/base.xsl'/><xsl:template match='/'><xsl:apply-templates "
+            "select='doc/item'/></xsl:template></xsl:stylesheet>");
+  ASSERT_EQ(Transform(tmp / "data/in.xml", tmp / "main.xsl", tmp / "out2.txt"), S_OK);
+  EXPECT_EQ(ReadFile(tmp / "out2.txt"), "imported x");
 }
 
 TEST(QENDXFileServicesXml, TransformIntoAContainerHoldsExactlyTheResult)
