@@ -20,7 +20,8 @@ namespace qen::internal
 inline std::string TempNameFor(const std::string& base)
 {
   static std::atomic<std::uint64_t> counter{std::random_device{}()};
-  const std::uint64_t n = counter.fetch_add(0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(getpid());
+  const std::uint64_t n =
+      counter.fetch_add(0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(getpid());
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(n));
   return "." + base + suffix;
