@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 
 #include "QENDXEnvironmentVariable.h"
@@ -13,9 +14,12 @@
 namespace
 {
 
-// Writes what a fire-and-forget task raised to the motor trace.
+// Writes what a fire-and-forget task raised to the motor trace. The motor trace itself is not
+// synchronised (the translation thread owns it); failing tasks of every pool take turns here.
 void TraceTaskFailure(const char* what)
 {
+  static std::mutex traceMutex;
+  std::lock_guard<std::mutex> lock(traceMutex);
   if (QENTrace* trace = GetMotorTrace())
     trace->TraPrint(0, "<E> QENDXThreadPool: a task raised an exception: %s\n", what);
 }

@@ -14,6 +14,7 @@
 #include "QENDXEnvironmentVariable.h"
 #include "QENDXThreadPool.h"
 #include "QENDXUnicodeString.h"
+#include "QENErrTool.h"
 #include "QENTestScopes.h"
 
 namespace
@@ -99,6 +100,7 @@ TEST(QENDXThreadPoolTest, SubmitGivesResultsAndExceptions)
   EXPECT_EQ(pool.Submit([] { return 1; }).get(), 1);
   pool.Wait();
   EXPECT_EQ(pool.GetThreadCount(), 2u);
+  DeleteMotorTrace();
 }
 
 TEST(QENDXThreadPoolTest, ClearDropsQueuedTasksWhileRunningOnesFinish)
