@@ -60,17 +60,18 @@ std::array<unsigned char, N> Digest(int algorithm, const unsigned char* data, st
   return Digest<N>(algorithm, &piece, 1);
 }
 
-// Value of each byte in the IFC alphabet, -1 outside it.
+// Value of each byte in the IFC alphabet, kNotIfc outside it.
+constexpr unsigned char kNotIfc = 0xFF;
 struct IfcValues
 {
-  signed char value[256];
+  unsigned char value[256];
   constexpr IfcValues() : value()
   {
-    for (auto& v : value) v = -1;
+    for (auto& v : value) v = kNotIfc;
     for (int i = 0; i < 64; ++i)
       value[static_cast<unsigned char>(
           QENDXHashAlgorithms::UniversallyUniqueIdentifier::IFC::kAlphabet[i])] =
-          static_cast<signed char>(i);
+          static_cast<unsigned char>(i);
   }
 };
 constexpr IfcValues kIfcValues;
@@ -141,19 +142,17 @@ bool IFC::DecodeGUID(const char* text, std::size_t length,
                      std::array<unsigned char, 16>& uuid) noexcept
 {
   if (!text || length != 22) return false;
-  int v[22];
+  unsigned v[22];
   for (std::size_t i = 0; i < 22; ++i) {
     v[i] = kIfcValues.value[static_cast<unsigned char>(text[i])];
-    if (v[i] < 0) return false;
+    if (v[i] == kNotIfc) return false;
   }
   if (v[0] > 3) return false;
   std::array<unsigned char, 16> b{};
   b[0] = static_cast<unsigned char>((v[0] << 6) | v[1]);
   for (std::size_t g = 0; g < 5; ++g) {
-    const int* c = v + 2 + 4 * g;
-    const unsigned bits = (static_cast<unsigned>(c[0]) << 18) |
-                          (static_cast<unsigned>(c[1]) << 12) | (static_cast<unsigned>(c[2]) << 6) |
-                          static_cast<unsigned>(c[3]);
+    const unsigned* c = v + 2 + 4 * g;
+    const unsigned bits = (c[0] << 18) | (c[1] << 12) | (c[2] << 6) | c[3];
     b[1 + 3 * g] = static_cast<unsigned char>(bits >> 16);
     b[2 + 3 * g] = static_cast<unsigned char>(bits >> 8);
     b[3 + 3 * g] = static_cast<unsigned char>(bits);

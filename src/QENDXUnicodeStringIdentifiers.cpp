@@ -12,17 +12,18 @@ namespace
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-// Value of each byte as a hexadecimal digit, -1 otherwise.
+// Value of each byte as a hexadecimal digit, kNotHex otherwise.
+constexpr unsigned char kNotHex = 0xFF;
 struct HexValues
 {
-  signed char value[256];
+  unsigned char value[256];
   constexpr HexValues() : value()
   {
-    for (auto& v : value) v = -1;
-    for (int i = 0; i < 10; ++i) value['0' + i] = static_cast<signed char>(i);
+    for (auto& v : value) v = kNotHex;
+    for (int i = 0; i < 10; ++i) value['0' + i] = static_cast<unsigned char>(i);
     for (int i = 0; i < 6; ++i) {
-      value['a' + i] = static_cast<signed char>(10 + i);
-      value['A' + i] = static_cast<signed char>(10 + i);
+      value['a' + i] = static_cast<unsigned char>(10 + i);
+      value['A' + i] = static_cast<unsigned char>(10 + i);
     }
   }
 };
@@ -64,9 +65,9 @@ std::pair<std::array<unsigned char, 16>, bool> QENDXUnicodeString::ConvertToUUID
   std::size_t b = 0;
   for (std::size_t i = 0; i < 36; i += 2) {
     if (i == 8 || i == 13 || i == 18 || i == 23) ++i;
-    const int hi = kHex.value[static_cast<unsigned char>(t[i])];
-    const int lo = kHex.value[static_cast<unsigned char>(t[i + 1])];
-    if (hi < 0 || lo < 0) return result;
+    const unsigned hi = kHex.value[static_cast<unsigned char>(t[i])];
+    const unsigned lo = kHex.value[static_cast<unsigned char>(t[i + 1])];
+    if (hi == kNotHex || lo == kNotHex) return result;
     bytes[b++] = static_cast<unsigned char>((hi << 4) | lo);
   }
   result.first = bytes;
