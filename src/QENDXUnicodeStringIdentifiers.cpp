@@ -10,8 +10,6 @@
 namespace
 {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
-
 // Value of each byte as a hexadecimal digit, kNotHex otherwise.
 constexpr unsigned char kNotHex = 0xFF;
 struct HexValues
@@ -39,14 +37,7 @@ bool IsIfcCharacter(char c) noexcept
 
 QENDXUnicodeString QENDXUnicodeString::FromUUID(const std::array<unsigned char, 16>& uuid)
 {
-  char text[36];
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text[at++] = '-';
-    text[at++] = kHexDigits[uuid[i] >> 4];
-    text[at++] = kHexDigits[uuid[i] & 0x0F];
-  }
-  return FromUTF8(std::string_view(text, sizeof text));
+  return QENDXUnicodeString(QENUuid(uuid).ToString());
 }
 
 QENDXUnicodeString QENDXUnicodeString::FromUUID(const QENUuid& uuid)
