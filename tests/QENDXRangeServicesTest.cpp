@@ -51,9 +51,10 @@ protected:
     else
       QENSetGeometricScaleSetting(factor);
   }
+  // DeleteInstance acts only for the creator's code, whichever it was.
   static void DeleteAnyInstance()
   {
-    for (int owner = 0; owner < 256 && QENDXRangeServices::GetInstance(0) != nullptr; ++owner)
+    for (int owner = 0; owner < 256; ++owner)
       QENDXRangeServices::DeleteInstance(static_cast<unsigned char>(owner));
   }
 };

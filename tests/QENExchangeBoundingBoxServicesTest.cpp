@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "QENExchangeBoundingBoxServices.h"
 
@@ -50,56 +51,50 @@ TEST(QENExchangeBoundingBoxServices, ANewBoxFailsEveryGetterAndLeavesTheOutputsA
   ExpectAllFail(Read(box));
 }
 
-TEST(QENExchangeBoundingBoxServices, BoxCentreDiagonalLimitsAndFarthestDistance)
+TEST(QENExchangeBoundingBoxServices, CentreDiagonalLimitsAndFarthestDistanceOfThePoints)
 {
-  QENExchangeBoundingBoxServices box;
-  EXPECT_EQ(box.AddNew3DPoint(0, 0, 0), S_OK);
-  EXPECT_EQ(box.AddNew3DPoint(2, 3, 6), S_OK);
-  const Readings r = Read(box);
-  ASSERT_EQ(r.center, S_OK);
-  EXPECT_DOUBLE_EQ(r.cx, 1.0);
-  EXPECT_DOUBLE_EQ(r.cy, 1.5);
-  EXPECT_DOUBLE_EQ(r.cz, 3.0);
-  ASSERT_EQ(r.diagonal, S_OK);
-  EXPECT_DOUBLE_EQ(r.length, 7.0);
-  ASSERT_EQ(r.limits, S_OK);
-  EXPECT_EQ(r.xmin, 0.0);
-  EXPECT_EQ(r.xmax, 2.0);
-  EXPECT_EQ(r.ymin, 0.0);
-  EXPECT_EQ(r.ymax, 3.0);
-  EXPECT_EQ(r.zmin, 0.0);
-  EXPECT_EQ(r.zmax, 6.0);
-  ASSERT_EQ(r.distance, S_OK);
-  EXPECT_DOUBLE_EQ(r.farthest, 7.0);
-}
-
-TEST(QENExchangeBoundingBoxServices, TheFarthestPointIsNotACornerOfTheBox)
-{
-  // The box spans (-4,-1,-1)..(1,3,1), its far corner lies at sqrt(27); the farthest point at 4.
-  QENExchangeBoundingBoxServices box;
-  for (const auto& p : {std::array<double, 3>{-4, 0, 0}, {0, 3, 0}, {1, -1, 1}, {0, 0, -1}})
-    ASSERT_EQ(box.AddNew3DPoint(p[0], p[1], p[2]), S_OK);
-  const Readings r = Read(box);
-  EXPECT_EQ(r.xmin, -4.0);
-  EXPECT_EQ(r.ymax, 3.0);
-  EXPECT_EQ(r.zmin, -1.0);
-  EXPECT_DOUBLE_EQ(r.farthest, 4.0);
-  EXPECT_DOUBLE_EQ(r.cx, -1.5);
-}
-
-TEST(QENExchangeBoundingBoxServices, TheOriginAloneMakesABoxButNoDistance)
-{
-  QENExchangeBoundingBoxServices box;
-  EXPECT_EQ(box.AddNew3DPoint(0, 0, 0), S_OK);
-  const Readings r = Read(box);
-  EXPECT_EQ(r.center, S_OK);
-  EXPECT_EQ(r.cx, 0.0);
-  EXPECT_EQ(r.cy, 0.0);
-  EXPECT_EQ(r.cz, 0.0);
-  EXPECT_EQ(r.diagonal, S_OK);
-  EXPECT_EQ(r.length, 0.0);
-  EXPECT_EQ(r.distance, E_FAIL);
-  EXPECT_EQ(r.farthest, kUntouched);
+  struct Case
+  {
+    const char* what;
+    std::vector<std::array<double, 3>> points;
+    std::array<double, 3> center;
+    double diagonal;
+    std::array<double, 6> limits; // xmin, xmax, ymin, ymax, zmin, zmax
+    double farthest;              // kUntouched: E_FAIL expected
+  };
+  const Case cases[] = {
+      {"two points", {{0, 0, 0}, {2, 3, 6}}, {1, 1.5, 3}, 7.0, {0, 2, 0, 3, 0, 6}, 7.0},
+      // The box's farthest corner, (-4, 3, 1), lies at sqrt(26); the farthest point at 4.
+      {"the farthest point is no corner",
+       {{-4, 0, 0}, {0, 3, 0}, {1, -1, 1}, {0, 0, -1}},
+       {-1.5, 1, 0},
+       std::sqrt(45.0),
+       {-4, 1, -1, 3, -1, 1},
+       4.0},
+      {"the origin alone: a box, no distance",
+       {{0, 0, 0}},
+       {0, 0, 0},
+       0.0,
+       {0, 0, 0, 0, 0, 0},
+       kUntouched},
+      {"one point", {{-1, 2, -2}}, {-1, 2, -2}, 0.0, {-1, -1, 2, 2, -2, -2}, 3.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QENExchangeBoundingBoxServices box;
+    for (const auto& p : c.points) ASSERT_EQ(box.AddNew3DPoint(p[0], p[1], p[2]), S_OK);
+    const Readings r = Read(box);
+    EXPECT_EQ(r.center, S_OK);
+    EXPECT_EQ(r.diagonal, S_OK);
+    EXPECT_EQ(r.limits, S_OK);
+    EXPECT_DOUBLE_EQ(r.cx, c.center[0]);
+    EXPECT_DOUBLE_EQ(r.cy, c.center[1]);
+    EXPECT_DOUBLE_EQ(r.cz, c.center[2]);
+    EXPECT_DOUBLE_EQ(r.length, c.diagonal);
+    EXPECT_EQ((std::array<double, 6>{r.xmin, r.xmax, r.ymin, r.ymax, r.zmin, r.zmax}), c.limits);
+    EXPECT_EQ(r.distance, c.farthest == kUntouched ? E_FAIL : S_OK);
+    EXPECT_DOUBLE_EQ(r.farthest, c.farthest);
+  }
 }
 
 TEST(QENExchangeBoundingBoxServices, ResetEmptiesTheBoxUntilTheNextPoint)
