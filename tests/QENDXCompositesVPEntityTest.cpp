@@ -307,4 +307,16 @@ TEST_F(QENDXCompositesVPEntityReportTest, ComparisonLinesMatchGolden)
   EXPECT_TRUE(qentest::MatchesGolden("report/composites.rpt", Report()));
 }
 
+TEST(QENDXCompositesVPEntity, ComparingBeforeReportingOpensGivesTheVerdictAndWritesNoFile)
+{
+  DeleteInstanceReport();
+  // The process-wide report is made (not opened) for the comparison, as GetInstanceReport does.
+  EXPECT_EQ(Filled(2, {{CompositesNbPly, 3}})
+                ->CompareValidationPropertiesForReport(*Filled(2, {{CompositesNbPly, 4}})),
+            E_FAIL);
+  ASSERT_NE(StaticReport(), nullptr);
+  EXPECT_FALSE(StaticReport()->IsOpen());
+  DeleteInstanceReport();
+}
+
 } // namespace
