@@ -20,6 +20,7 @@
 #include "QENErrTool.h"
 #include "QENExchangeErr.h"
 #include "QENReport.h"
+#include "SampleModelChecks.h"
 
 namespace
 {
@@ -223,6 +224,7 @@ int main(int argc, char** argv)
     }
   }
   if (m.hasLayers) report->MessageLayers(m.layers);
+  RunSampleModelChecks();
 
   report->WriteReport();
   int conversion = -1;
