@@ -123,8 +123,8 @@ TEST_F(QENDXTarnZUZIOptionsTest, InitialValues)
       {"ExportSelectionSet", &QENDXTarnZUZIOptions::GetZUZIExportSelectionSet, 0},
       {"TessellationOnly", &QENDXTarnZUZIOptions::GetZUZITessellationOnly, 0},
       {"ExportRelimitedLabel", &QENDXTarnZUZIOptions::GetZUZIExportRelimitedLabel, 0},
-      {"xDocumentSupplementalGeometry",
-       &QENDXTarnZUZIOptions::GetZUZIxDocumentSupplementalGeometry, 0},
+      {"xDocumentSupplementalGeometry", &QENDXTarnZUZIOptions::GetZUZIxDocumentSupplementalGeometry,
+       0},
   };
   for (const Flag& f : flags) {
     unsigned char value = 77;
