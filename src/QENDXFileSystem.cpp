@@ -158,9 +158,13 @@ bool CopyDirectory(const fs::path& from, const fs::path& to)
 fs::path TemporaryBeside(const fs::path& to)
 {
   static std::atomic<unsigned> counter{0};
-  fs::path name = to.filename();
-  std::string text = "." + name.native() + "." + std::to_string(::getpid()) + "." +
-                     std::to_string(counter.fetch_add(1)) + ".tmp";
+  std::string text(".");
+  text.append(to.filename().native())
+      .append(".")
+      .append(std::to_string(::getpid()))
+      .append(".")
+      .append(std::to_string(counter.fetch_add(1)))
+      .append(".tmp");
   return to.parent_path() / text;
 }
 
