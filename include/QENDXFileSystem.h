@@ -71,12 +71,12 @@ KORVANE_API bool Exists(const QENDXUnicodeString& path);
 KORVANE_API bool IsFile(const QENDXUnicodeString& path);
 KORVANE_API bool IsDirectory(const QENDXUnicodeString& path);
 // The same on a path object (same rules, including the refusal of NUL).
-KORVANE_API bool __Exists(
-    const std::filesystem::path& path); // NOLINT(bugprone-reserved-identifier)
-KORVANE_API bool __IsFile(
-    const std::filesystem::path& path); // NOLINT(bugprone-reserved-identifier)
-KORVANE_API bool __IsDirectory(
-    const std::filesystem::path& path); // NOLINT(bugprone-reserved-identifier)
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+KORVANE_API bool __Exists(const std::filesystem::path& path);
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+KORVANE_API bool __IsFile(const std::filesystem::path& path);
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+KORVANE_API bool __IsDirectory(const std::filesystem::path& path);
 // True when the path begins with the root "/".
 KORVANE_API bool IsAbsolutePath(const QENDXUnicodeString& path);
 
@@ -92,8 +92,8 @@ KORVANE_API QENDXUnicodeString GetHumanReadableFileSize(const QENDXUnicodeString
 KORVANE_API QENDXUnicodeString GetFilename(const QENDXUnicodeString& path);
 KORVANE_API QENDXUnicodeString GetBasename(const QENDXUnicodeString& path);
 KORVANE_API QENDXUnicodeString GetExtension(const QENDXUnicodeString& path);
-KORVANE_API QENDXUnicodeString
-__GetExtension(const std::filesystem::path& path); // NOLINT(bugprone-reserved-identifier)
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+KORVANE_API QENDXUnicodeString __GetExtension(const std::filesystem::path& path);
 // Drops the extension, then appends extension (a dot first when it is not empty and has none).
 KORVANE_API QENDXUnicodeString ReplaceExtension(const QENDXUnicodeString& path,
                                                 const QENDXUnicodeString& extension);

@@ -103,7 +103,9 @@
   X(ExportSelectedPolyhedralBodies,     SetZUZIExportSelectedPolyhedralBodies,     QENUnicodeString, QENUnicodeString(), OUT,      VAL,  KEEP,              NONE)
 // clang-format on
 
-// Declarations of one table line: the getter by its Get form, the setter by its Set form.
+// Declarations of one table line: the getter by its Get form, the setter by its Set form. (Type is
+// a type, which cannot be parenthesised.)
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define QENDX_ZUZI_DECLARE_GET_OUT(Name, Type) HRESULT GetZUZI##Name(Type& out);
 #define QENDX_ZUZI_DECLARE_GET_POSITIVE(Name, Type) HRESULT GetZUZI##Name(Type& out);
 #define QENDX_ZUZI_DECLARE_GET_RET(Name, Type) Type GetZUZI##Name();
@@ -113,6 +115,7 @@
   QENDX_ZUZI_DECLARE_GET_##Get(Name, Type) QENDX_ZUZI_DECLARE_SET_##Set(Setter, Type)
 #define QENDX_ZUZI_DECLARE_VALUE(Name, Setter, Type, Initial, Get, Set, Rule, Force)               \
   Type Name = Initial;
+// NOLINTEND(bugprone-macro-parentheses)
 
 class KORVANE_API QENDXTarnZUZIOptions : public QENBaseUnknown
 {

@@ -71,6 +71,8 @@ struct Force
 #define QENDX_ZUZI_FORCE_ORNAVEX(value) Force{g_forOrnavex, value}
 // clang-format on
 
+// Definitions of one table line (Type is a type, which cannot be parenthesised).
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define QENDX_ZUZI_DEFINE_GET_OUT(Name, Type, Force)                                               \
   HRESULT QENDXTarnZUZIOptions::GetZUZI##Name(Type& out)                                           \
   {                                                                                                \
@@ -99,6 +101,7 @@ struct Force
 #define QENDX_ZUZI_DEFINE_ACCESSORS(Name, Setter, Type, Initial, Get, Set, Rule, Force)            \
   QENDX_ZUZI_DEFINE_GET_##Get(Name, Type, Force)                                                   \
       QENDX_ZUZI_DEFINE_SET_##Set(Name, Setter, Type, Rule)
+// NOLINTEND(bugprone-macro-parentheses)
 
 QEN_IMPLEMENT_CLASS(QENDXTarnZUZIOptions, QENNull)
 

@@ -14,6 +14,10 @@
 
 #include "QENDXTarnZUZIOptions.h"
 
+// An accessor as a plain function taking the registry first, for tables of accessors.
+#define ZUZI_GET(Name) [](auto* o, auto& v) { return o->GetZUZI##Name(v); }
+#define ZUZI_SET(Setter) [](auto* o, auto v) { o->Setter(v); }
+
 namespace
 {
 
@@ -47,7 +51,7 @@ protected:
   QENDXTarnZUZIOptions* options = nullptr;
 };
 
-using Get = HRESULT (QENDXTarnZUZIOptions::*)(unsigned char&);
+using Get = HRESULT (*)(QENDXTarnZUZIOptions*, unsigned char&);
 
 struct Forced
 {
@@ -57,24 +61,20 @@ struct Forced
 };
 
 const Forced kForced[] = {
-    {"AutogenCaptureCamera", &QENDXTarnZUZIOptions::GetZUZIAutogenCaptureCamera, 0},
-    {"ExportSelectionSet", &QENDXTarnZUZIOptions::GetZUZIExportSelectionSet, 0},
-    {"ExportAllAxisSystem", &QENDXTarnZUZIOptions::GetZUZIExportAllAxisSystem, 1},
-    {"ExportAngularMaxLimits", &QENDXTarnZUZIOptions::GetZUZIExportAngularMaxLimits, 1},
-    {"ExportBodyStructure", &QENDXTarnZUZIOptions::GetZUZIExportBodyStructure, 1},
-    {"ExportFeatureUpdateStatusAsUDA", &QENDXTarnZUZIOptions::GetZUZIExportFeatureUpdateStatusAsUDA,
-     1},
-    {"ExportNoShow", &QENDXTarnZUZIOptions::GetZUZIExportNoShow, 1},
-    {"ExportNurbsSurfaceWithoutFitting",
-     &QENDXTarnZUZIOptions::GetZUZIExportNurbsSurfaceWithoutFitting, 1},
-    {"ExportReplacePCurve", &QENDXTarnZUZIOptions::GetZUZIExportReplacePCurve, 1},
-    {"ExportVisibilityWithoutInheritance",
-     &QENDXTarnZUZIOptions::GetZUZIExportVisibilityWithoutInheritance, 1},
-    {"ExposeViewAssociatedToCapture", &QENDXTarnZUZIOptions::GetZUZIExposeViewAssociatedToCapture,
-     1},
-    {"UseParentColor", &QENDXTarnZUZIOptions::GetZUZIUseParentColor, 1},
-    {"TessellationOnly", &QENDXTarnZUZIOptions::GetZUZITessellationOnly, 1},
-    {"TessellationWithStructure", &QENDXTarnZUZIOptions::GetZUZITessellationWithStructure, 1},
+    {"AutogenCaptureCamera", ZUZI_GET(AutogenCaptureCamera), 0},
+    {"ExportSelectionSet", ZUZI_GET(ExportSelectionSet), 0},
+    {"ExportAllAxisSystem", ZUZI_GET(ExportAllAxisSystem), 1},
+    {"ExportAngularMaxLimits", ZUZI_GET(ExportAngularMaxLimits), 1},
+    {"ExportBodyStructure", ZUZI_GET(ExportBodyStructure), 1},
+    {"ExportFeatureUpdateStatusAsUDA", ZUZI_GET(ExportFeatureUpdateStatusAsUDA), 1},
+    {"ExportNoShow", ZUZI_GET(ExportNoShow), 1},
+    {"ExportNurbsSurfaceWithoutFitting", ZUZI_GET(ExportNurbsSurfaceWithoutFitting), 1},
+    {"ExportReplacePCurve", ZUZI_GET(ExportReplacePCurve), 1},
+    {"ExportVisibilityWithoutInheritance", ZUZI_GET(ExportVisibilityWithoutInheritance), 1},
+    {"ExposeViewAssociatedToCapture", ZUZI_GET(ExposeViewAssociatedToCapture), 1},
+    {"UseParentColor", ZUZI_GET(UseParentColor), 1},
+    {"TessellationOnly", ZUZI_GET(TessellationOnly), 1},
+    {"TessellationWithStructure", ZUZI_GET(TessellationWithStructure), 1},
 };
 
 TEST_F(QENDXTarnZUZIOptionsForced, ForcedGettersIgnoreTheStoredValue)
@@ -82,7 +82,7 @@ TEST_F(QENDXTarnZUZIOptionsForced, ForcedGettersIgnoreTheStoredValue)
   // A fresh registry, then every stored value turned to the opposite of the forced answer.
   for (const Forced& f : kForced) {
     unsigned char value = 9;
-    EXPECT_EQ((options->*f.get)(value), S_OK) << f.name;
+    EXPECT_EQ(f.get(options, value), S_OK) << f.name;
     EXPECT_EQ(value, f.reported) << f.name;
   }
   options->SetZUZIAutogenCaptureCamera(1);
@@ -94,7 +94,7 @@ TEST_F(QENDXTarnZUZIOptionsForced, ForcedGettersIgnoreTheStoredValue)
   options->SetZUZITessellationWithStructure(0);
   for (const Forced& f : kForced) {
     unsigned char value = 9;
-    EXPECT_EQ((options->*f.get)(value), S_OK) << f.name;
+    EXPECT_EQ(f.get(options, value), S_OK) << f.name;
     EXPECT_EQ(value, f.reported) << f.name;
   }
 }
@@ -105,21 +105,18 @@ TEST_F(QENDXTarnZUZIOptionsForced, OtherGettersReportTheStoredValue)
   {
     const char* name;
     Get get;
-    void (QENDXTarnZUZIOptions::*set)(const unsigned char&);
+    void (*set)(QENDXTarnZUZIOptions*, unsigned char);
   };
   const Free others[] = {
-      {"ExportPlane", &QENDXTarnZUZIOptions::GetZUZIExportPlane,
-       &QENDXTarnZUZIOptions::SetZUZIExportPlane},
-      {"ExportHiddenParam", &QENDXTarnZUZIOptions::GetZUZIExportHiddenParam,
-       &QENDXTarnZUZIOptions::SetZUZIExportHiddenParam},
-      {"ExportAllowGroups", &QENDXTarnZUZIOptions::GetZUZIExportAllowGroups,
-       &QENDXTarnZUZIOptions::SetZUZIExportAllowGroups},
+      {"ExportPlane", ZUZI_GET(ExportPlane), ZUZI_SET(SetZUZIExportPlane)},
+      {"ExportHiddenParam", ZUZI_GET(ExportHiddenParam), ZUZI_SET(SetZUZIExportHiddenParam)},
+      {"ExportAllowGroups", ZUZI_GET(ExportAllowGroups), ZUZI_SET(SetZUZIExportAllowGroups)},
   };
   for (const unsigned char v : {1, 0}) {
     for (const Free& f : others) {
-      (options->*f.set)(v);
+      f.set(options, v);
       unsigned char value = 9;
-      EXPECT_EQ((options->*f.get)(value), S_OK) << f.name;
+      EXPECT_EQ(f.get(options, value), S_OK) << f.name;
       EXPECT_EQ(value, v) << f.name;
     }
   }

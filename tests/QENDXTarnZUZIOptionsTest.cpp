@@ -7,6 +7,10 @@
 
 #include "QENDXTarnZUZIOptions.h"
 
+// An accessor as a plain function taking the registry first, for tables of accessors.
+#define ZUZI_GET(Name) [](auto* o, auto& v) { return o->GetZUZI##Name(v); }
+#define ZUZI_SET(Setter) [](auto* o, auto v) { o->Setter(v); }
+
 namespace
 {
 
@@ -111,24 +115,23 @@ TEST_F(QENDXTarnZUZIOptionsTest, InitialValues)
   struct Flag
   {
     const char* name;
-    HRESULT (QENDXTarnZUZIOptions::*get)(unsigned char&);
+    HRESULT (*get)(QENDXTarnZUZIOptions*, unsigned char&);
     unsigned char initial;
   };
   const Flag flags[] = {
-      {"AutogenCaptureCamera", &QENDXTarnZUZIOptions::GetZUZIAutogenCaptureCamera, 1},
-      {"ExportHiddenParam", &QENDXTarnZUZIOptions::GetZUZIExportHiddenParam, 1},
-      {"ExportInvisibleLayers", &QENDXTarnZUZIOptions::GetZUZIExportInvisibleLayers, 1},
-      {"ProcessFTA", &QENDXTarnZUZIOptions::GetZUZIProcessFTA, 1},
-      {"BatchMode", &QENDXTarnZUZIOptions::GetZUZIBatchMode, 0},
-      {"ExportSelectionSet", &QENDXTarnZUZIOptions::GetZUZIExportSelectionSet, 0},
-      {"TessellationOnly", &QENDXTarnZUZIOptions::GetZUZITessellationOnly, 0},
-      {"ExportRelimitedLabel", &QENDXTarnZUZIOptions::GetZUZIExportRelimitedLabel, 0},
-      {"xDocumentSupplementalGeometry", &QENDXTarnZUZIOptions::GetZUZIxDocumentSupplementalGeometry,
-       0},
+      {"AutogenCaptureCamera", ZUZI_GET(AutogenCaptureCamera), 1},
+      {"ExportHiddenParam", ZUZI_GET(ExportHiddenParam), 1},
+      {"ExportInvisibleLayers", ZUZI_GET(ExportInvisibleLayers), 1},
+      {"ProcessFTA", ZUZI_GET(ProcessFTA), 1},
+      {"BatchMode", ZUZI_GET(BatchMode), 0},
+      {"ExportSelectionSet", ZUZI_GET(ExportSelectionSet), 0},
+      {"TessellationOnly", ZUZI_GET(TessellationOnly), 0},
+      {"ExportRelimitedLabel", ZUZI_GET(ExportRelimitedLabel), 0},
+      {"xDocumentSupplementalGeometry", ZUZI_GET(xDocumentSupplementalGeometry), 0},
   };
   for (const Flag& f : flags) {
     unsigned char value = 77;
-    EXPECT_EQ((options->*f.get)(value), S_OK) << f.name;
+    EXPECT_EQ(f.get(options, value), S_OK) << f.name;
     EXPECT_EQ(value, f.initial) << f.name;
   }
 }
@@ -173,41 +176,34 @@ TEST_F(QENDXTarnZUZIOptionsTest, NurbsFittingSideContinuityStoresOnlyValuesBelow
 TEST_F(QENDXTarnZUZIOptionsTest, GettersReturnWhatTheSettersStored)
 {
   // Every flag, including the ones with irregular accessors.
-  using Get = HRESULT (QENDXTarnZUZIOptions::*)(unsigned char&);
-  using Set = void (QENDXTarnZUZIOptions::*)(unsigned char);
-  using SetRef = void (QENDXTarnZUZIOptions::*)(const unsigned char&);
+  using Get = HRESULT (*)(QENDXTarnZUZIOptions*, unsigned char&);
+  using Set = void (*)(QENDXTarnZUZIOptions*, unsigned char);
+  using SetRef = void (*)(QENDXTarnZUZIOptions*, unsigned char);
   for (const unsigned char v : {0, 1, 0}) {
     const std::pair<Get, Set> byValue[] = {
-        {&QENDXTarnZUZIOptions::GetZUZIBodyStructAnnotGrp,
-         &QENDXTarnZUZIOptions::SetZUZIBodyStructAnnotGrp},
-        {&QENDXTarnZUZIOptions::GetZUZIProcessFTA, &QENDXTarnZUZIOptions::SetZUZPIrocessFTA},
-        {&QENDXTarnZUZIOptions::GetZUZIExportNoShow, &QENDXTarnZUZIOptions::SetZUZIExportNoShow},
-        {&QENDXTarnZUZIOptions::GetZUZITessellationOnly,
-         &QENDXTarnZUZIOptions::SetZUZITessellationOnly},
-        {&QENDXTarnZUZIOptions::GetZUZIExportRelimitedLabel,
-         &QENDXTarnZUZIOptions::SetZUZIExportRelimitedLabel},
-        {&QENDXTarnZUZIOptions::GetZUZITmpTerTech, &QENDXTarnZUZIOptions::SetZUZITmpTerTech},
+        {ZUZI_GET(BodyStructAnnotGrp), ZUZI_SET(SetZUZIBodyStructAnnotGrp)},
+        {ZUZI_GET(ProcessFTA), ZUZI_SET(SetZUZPIrocessFTA)},
+        {ZUZI_GET(ExportNoShow), ZUZI_SET(SetZUZIExportNoShow)},
+        {ZUZI_GET(TessellationOnly), ZUZI_SET(SetZUZITessellationOnly)},
+        {ZUZI_GET(ExportRelimitedLabel), ZUZI_SET(SetZUZIExportRelimitedLabel)},
+        {ZUZI_GET(TmpTerTech), ZUZI_SET(SetZUZITmpTerTech)},
     };
     for (const auto& [get, set] : byValue) {
-      (options->*set)(v);
+      set(options, v);
       unsigned char out = 9;
-      EXPECT_EQ((options->*get)(out), S_OK);
+      EXPECT_EQ(get(options, out), S_OK);
       EXPECT_EQ(out, v);
     }
     const std::pair<Get, SetRef> byRef[] = {
-        {&QENDXTarnZUZIOptions::GetZUZIAutogenCaptureCamera,
-         &QENDXTarnZUZIOptions::SetZUZIAutogenCaptureCamera},
-        {&QENDXTarnZUZIOptions::GetZUZIExportSelectionSet,
-         &QENDXTarnZUZIOptions::SetZUZIExportSelectionSet},
-        {&QENDXTarnZUZIOptions::GetZUZIUseParentColor,
-         &QENDXTarnZUZIOptions::SetZUZIUseParentColor},
-        {&QENDXTarnZUZIOptions::GetZUZIxDocumentSupplementalGeometry,
-         &QENDXTarnZUZIOptions::SetZUZIxDocumentSupplementalGeometry},
+        {ZUZI_GET(AutogenCaptureCamera), ZUZI_SET(SetZUZIAutogenCaptureCamera)},
+        {ZUZI_GET(ExportSelectionSet), ZUZI_SET(SetZUZIExportSelectionSet)},
+        {ZUZI_GET(UseParentColor), ZUZI_SET(SetZUZIUseParentColor)},
+        {ZUZI_GET(xDocumentSupplementalGeometry), ZUZI_SET(SetZUZIxDocumentSupplementalGeometry)},
     };
     for (const auto& [get, set] : byRef) {
-      (options->*set)(v);
+      set(options, v);
       unsigned char out = 9;
-      EXPECT_EQ((options->*get)(out), S_OK);
+      EXPECT_EQ(get(options, out), S_OK);
       EXPECT_EQ(out, v);
     }
     options->SetZUZIComputeVPonHiddenGeom(v);
@@ -236,19 +232,17 @@ TEST_F(QENDXTarnZUZIOptionsTest, GettersReturnWhatTheSettersStored)
   options->SetZUZIEnableQualityEnhancement(-2);
   EXPECT_EQ(options->GetZUZIEnableQualityEnhancement(), -2);
 
-  using GetText = HRESULT (QENDXTarnZUZIOptions::*)(QENUnicodeString&);
-  using SetText = void (QENDXTarnZUZIOptions::*)(QENUnicodeString);
+  using GetText = HRESULT (*)(QENDXTarnZUZIOptions*, QENUnicodeString&);
+  using SetText = void (*)(QENDXTarnZUZIOptions*, QENUnicodeString);
   const std::pair<GetText, SetText> texts[] = {
-      {&QENDXTarnZUZIOptions::GetZUZIFTAFontName, &QENDXTarnZUZIOptions::SetZUZIFTAFontName},
-      {&QENDXTarnZUZIOptions::GetZUZIGeometricElementsFilters,
-       &QENDXTarnZUZIOptions::SetZUZIGeometricElementsFilters},
-      {&QENDXTarnZUZIOptions::GetZUZIExportSelectedPolyhedralBodies,
-       &QENDXTarnZUZIOptions::SetZUZIExportSelectedPolyhedralBodies},
+      {ZUZI_GET(FTAFontName), ZUZI_SET(SetZUZIFTAFontName)},
+      {ZUZI_GET(GeometricElementsFilters), ZUZI_SET(SetZUZIGeometricElementsFilters)},
+      {ZUZI_GET(ExportSelectedPolyhedralBodies), ZUZI_SET(SetZUZIExportSelectedPolyhedralBodies)},
   };
   for (const auto& [get, set] : texts) {
-    (options->*set)(QENUnicodeString("Körper;\xE2\x82\xAC"));
+    set(options, QENUnicodeString("Körper;\xE2\x82\xAC"));
     QENUnicodeString out;
-    EXPECT_EQ((options->*get)(out), S_OK);
+    EXPECT_EQ(get(options, out), S_OK);
     EXPECT_STREQ(out.ConvertToChar(), "Körper;\xE2\x82\xAC");
   }
 }
