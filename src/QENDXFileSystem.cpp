@@ -206,10 +206,21 @@ bool IsRoot(const fs::path& p)
   return ec || c == c.root_path();
 }
 
-// lexically_normal keeps a path of separators only ("//", "///") as it is; it is the root "/".
-fs::path Normal(const fs::path& p)
+// base joined with path as std::filesystem::path::operator/ joins them on POSIX (an absolute path
+// replaces base; a "/" goes between unless base is empty or ends with one), then lexically
+// normalised. lexically_normal keeps a path of separators only ("//") as it is: that is the root.
+fs::path JoinNormal(std::string_view base, std::string_view path)
 {
-  fs::path n = p.lexically_normal();
+  std::string joined;
+  if (!path.empty() && path.front() == '/') {
+    joined = path;
+  } else {
+    joined.reserve(base.size() + 1 + path.size());
+    joined = base;
+    if (!base.empty() && base.back() != '/') joined.push_back('/');
+    joined.append(path);
+  }
+  fs::path n = fs::path(std::move(joined)).lexically_normal();
   const std::string& s = n.native();
   if (s.size() > 1 && s.find_first_not_of('/') == std::string::npos) return fs::path("/");
   return n;
@@ -412,7 +423,7 @@ QENDXUnicodeString GetDirectory(const QENDXUnicodeString& path)
 QENDXUnicodeString GetAbsolutePath(const QENDXUnicodeString& path, const QENDXUnicodeString& base)
 {
   return Guarded(QENDXUnicodeString(),
-                 [&] { return FromPath(Normal(ToPath(base) / ToPath(path))); });
+                 [&] { return FromPath(JoinNormal(base.View(), path.View())); });
 }
 
 QENDXUnicodeString GetAbsolutePath(const QENDXUnicodeString& path)
@@ -421,7 +432,7 @@ QENDXUnicodeString GetAbsolutePath(const QENDXUnicodeString& path)
     std::error_code ec;
     fs::path base = fs::current_path(ec);
     if (ec) base.clear();
-    return FromPath(Normal(base / ToPath(path)));
+    return FromPath(JoinNormal(base.native(), path.View()));
   });
 }
 
