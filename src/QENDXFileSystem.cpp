@@ -46,6 +46,16 @@ bool Usable(const fs::path& p) noexcept
   return !p.empty() && p.native().find('\0') == std::string::npos;
 }
 
+// query(path, ec) on a usable path; false when it says no or the status could not be read.
+template <class Query>
+bool StatusQuery(const fs::path& path, Query query)
+{
+  if (!Usable(path)) return false;
+  std::error_code ec;
+  const bool yes = query(path, ec);
+  return yes && !ec;
+}
+
 // True when inner is outer or lies inside it, both resolved through the existing links.
 bool IsWithin(const fs::path& inner, const fs::path& outer)
 {
@@ -311,26 +321,20 @@ bool CreateDirectoryW(const QENDXUnicodeString& path)
 
 bool __Exists(const fs::path& path) // NOLINT(bugprone-reserved-identifier)
 {
-  if (!Usable(path)) return false;
-  std::error_code ec;
-  const bool exists = fs::exists(path, ec);
-  return exists && !ec;
+  return StatusQuery(path,
+                     [](const fs::path& p, std::error_code& ec) { return fs::exists(p, ec); });
 }
 
 bool __IsFile(const fs::path& path) // NOLINT(bugprone-reserved-identifier)
 {
-  if (!Usable(path)) return false;
-  std::error_code ec;
-  const bool file = fs::is_regular_file(path, ec);
-  return file && !ec;
+  return StatusQuery(
+      path, [](const fs::path& p, std::error_code& ec) { return fs::is_regular_file(p, ec); });
 }
 
 bool __IsDirectory(const fs::path& path) // NOLINT(bugprone-reserved-identifier)
 {
-  if (!Usable(path)) return false;
-  std::error_code ec;
-  const bool directory = fs::is_directory(path, ec);
-  return directory && !ec;
+  return StatusQuery(
+      path, [](const fs::path& p, std::error_code& ec) { return fs::is_directory(p, ec); });
 }
 
 bool Exists(const QENDXUnicodeString& path)

@@ -35,6 +35,14 @@ void Age(const fs::path& p, int seconds)
 
 bool IsRoot() { return ::geteuid() == 0; }
 
+// A case of a function of two strings: path, second argument, expected result.
+struct BinaryCase
+{
+  const char* path;
+  const char* second;
+  const char* result;
+};
+
 // --- lexical functions ------------------------------------------------------------------------
 
 TEST(QENDXFileSystemPaths, FilenameBasenameExtensionDirectory)
@@ -82,12 +90,7 @@ TEST(QENDXFileSystemPaths, FilenameBasenameExtensionDirectory)
 
 TEST(QENDXFileSystemPaths, ReplaceExtension)
 {
-  const struct
-  {
-    const char* path;
-    const char* extension;
-    const char* result;
-  } cases[] = {
+  const BinaryCase cases[] = {
       {"a.txt", "xml", "a.xml"},
       {"a.txt", ".xml", "a.xml"},
       {"a.txt", "", "a"},
@@ -97,8 +100,7 @@ TEST(QENDXFileSystemPaths, ReplaceExtension)
       {"/d.x/a", "y", "/d.x/a.y"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(S(FS::ReplaceExtension(c.path, c.extension)), c.result)
-        << c.path << " " << c.extension;
+    EXPECT_EQ(S(FS::ReplaceExtension(c.path, c.second)), c.result) << c.path << " " << c.second;
 }
 
 TEST(QENDXFileSystemPaths, IsAbsolutePath)
@@ -115,12 +117,7 @@ TEST(QENDXFileSystemPaths, IsAbsolutePath)
 
 TEST(QENDXFileSystemPaths, GetAbsolutePathJoinsAndNormalises)
 {
-  const struct
-  {
-    const char* path;
-    const char* base;
-    const char* result;
-  } cases[] = {
+  const BinaryCase cases[] = {
       {"../x", "/a/b", "/a/x"},
       {"x", "/a/b", "/a/b/x"},
       {"x", "/a/b/", "/a/b/x"},
@@ -144,18 +141,13 @@ TEST(QENDXFileSystemPaths, GetAbsolutePathJoinsAndNormalises)
       {"a\\..\\b", "/r", "/r/a\\..\\b"}, // backslashes do not separate
   };
   for (const auto& c : cases)
-    EXPECT_EQ(S(FS::GetAbsolutePath(c.path, c.base)), c.result)
-        << "path \"" << c.path << "\" base \"" << c.base << "\"";
+    EXPECT_EQ(S(FS::GetAbsolutePath(c.path, c.second)), c.result)
+        << "path \"" << c.path << "\" base \"" << c.second << "\"";
 }
 
 TEST(QENDXFileSystemPaths, GetRelativePath)
 {
-  const struct
-  {
-    const char* path;
-    const char* base;
-    const char* result;
-  } cases[] = {
+  const BinaryCase cases[] = {
       {"/a/b/c", "/a/d", "../b/c"},
       {"/a/b/c", "a", ""}, // one absolute, the other not
       {"a/b", "/a", ""},
@@ -171,8 +163,8 @@ TEST(QENDXFileSystemPaths, GetRelativePath)
       {"", "", "."},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(S(FS::GetRelativePath(c.path, c.base)), c.result)
-        << "path \"" << c.path << "\" base \"" << c.base << "\"";
+    EXPECT_EQ(S(FS::GetRelativePath(c.path, c.second)), c.result)
+        << "path \"" << c.path << "\" base \"" << c.second << "\"";
 }
 
 // --- sizes ------------------------------------------------------------------------------------

@@ -175,32 +175,23 @@ TEST_F(QENDXTarnZUZIOptionsTest, NurbsFittingSideContinuityStoresOnlyValuesBelow
 
 TEST_F(QENDXTarnZUZIOptionsTest, GettersReturnWhatTheSettersStored)
 {
-  // Every flag, including the ones with irregular accessors.
+  // Flags with setters by value and by constant reference, and the irregular setter name.
   using Get = HRESULT (*)(QENDXTarnZUZIOptions*, unsigned char&);
   using Set = void (*)(QENDXTarnZUZIOptions*, unsigned char);
-  using SetRef = void (*)(QENDXTarnZUZIOptions*, unsigned char);
   for (const unsigned char v : {0, 1, 0}) {
-    const std::pair<Get, Set> byValue[] = {
+    const std::pair<Get, Set> flags[] = {
         {ZUZI_GET(BodyStructAnnotGrp), ZUZI_SET(SetZUZIBodyStructAnnotGrp)},
         {ZUZI_GET(ProcessFTA), ZUZI_SET(SetZUZPIrocessFTA)},
         {ZUZI_GET(ExportNoShow), ZUZI_SET(SetZUZIExportNoShow)},
         {ZUZI_GET(TessellationOnly), ZUZI_SET(SetZUZITessellationOnly)},
         {ZUZI_GET(ExportRelimitedLabel), ZUZI_SET(SetZUZIExportRelimitedLabel)},
         {ZUZI_GET(TmpTerTech), ZUZI_SET(SetZUZITmpTerTech)},
-    };
-    for (const auto& [get, set] : byValue) {
-      set(options, v);
-      unsigned char out = 9;
-      EXPECT_EQ(get(options, out), S_OK);
-      EXPECT_EQ(out, v);
-    }
-    const std::pair<Get, SetRef> byRef[] = {
-        {ZUZI_GET(AutogenCaptureCamera), ZUZI_SET(SetZUZIAutogenCaptureCamera)},
+        {ZUZI_GET(AutogenCaptureCamera), ZUZI_SET(SetZUZIAutogenCaptureCamera)}, // by reference
         {ZUZI_GET(ExportSelectionSet), ZUZI_SET(SetZUZIExportSelectionSet)},
         {ZUZI_GET(UseParentColor), ZUZI_SET(SetZUZIUseParentColor)},
         {ZUZI_GET(xDocumentSupplementalGeometry), ZUZI_SET(SetZUZIxDocumentSupplementalGeometry)},
     };
-    for (const auto& [get, set] : byRef) {
+    for (const auto& [get, set] : flags) {
       set(options, v);
       unsigned char out = 9;
       EXPECT_EQ(get(options, out), S_OK);
