@@ -300,7 +300,10 @@ bool Delete(const QENDXUnicodeString& path)
     }
     if (fs::is_regular_file(own)) return fs::remove(p, ec) && !ec;
     if (fs::is_directory(own)) {
-      if (IsRoot(p)) return false;
+      // "d/.." and "d/." cannot be removed themselves (rmdir refuses them) but remove_all would
+      // first empty what they name and then fail; the root is never removed.
+      const fs::path name = p.filename();
+      if (name == "." || name == ".." || IsRoot(p)) return false;
       const std::uintmax_t removed = fs::remove_all(p, ec);
       return !ec && removed != static_cast<std::uintmax_t>(-1) && removed > 0;
     }

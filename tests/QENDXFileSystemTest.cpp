@@ -512,6 +512,16 @@ TEST(QENDXFileSystemOperations, DeleteRemovesTreesAndLinksButNotWhatLinksPointTo
   EXPECT_FALSE(FS::Delete(QENDXUnicodeString((dir / "target.txt") + std::string("\0/x", 3))));
   EXPECT_TRUE(fs::exists(dir.Path() / "target.txt"));
 
+  // A directory named through "." or ".." as its last element is refused, content untouched.
+  fs::create_directories(dir.Path() / "keep/sub");
+  qentest::WriteFile(dir / "keep/file", "kept");
+  EXPECT_FALSE(FS::Delete(U(dir / "keep/sub/..")));
+  EXPECT_FALSE(FS::Delete(U(dir / "keep/.")));
+  EXPECT_EQ(qentest::ReadFile(dir / "keep/file"), "kept");
+  EXPECT_TRUE(fs::is_directory(dir.Path() / "keep/sub"));
+  EXPECT_TRUE(FS::Delete(U(dir / "keep/")));
+  EXPECT_FALSE(fs::exists(dir.Path() / "keep"));
+
   fs::create_directory(dir.Path() / "empty");
   EXPECT_TRUE(FS::Delete(U(dir / "empty")));
   EXPECT_TRUE(FS::Delete(U(dir / "target.txt")));
