@@ -289,9 +289,11 @@ ComparedAreas CompareAreas(double areaR, double shellAreaR, double areaT, double
   return c;
 }
 
+// Percentage of the reference's magnitude: a negative reference volume (a solid of reversed
+// orientation) would otherwise give a negative error that passes every tolerance.
 double RelativeError(double reference, double compared)
 {
-  return std::fabs(compared - reference) * 100.0 / reference;
+  return std::fabs(compared - reference) * 100.0 / std::fabs(reference);
 }
 
 void Difference(double* out, const double* a, const double* b)
