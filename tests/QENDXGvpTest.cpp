@@ -660,6 +660,24 @@ TEST_F(QENDXGvpTest, FullFormErrorSetAndDistances)
   EXPECT_DOUBLE_EQ(d[0], 2.0);
 }
 
+TEST_F(QENDXGvpTest, FullFormWithTheReferenceAsItsOwnErrorSet)
+{
+  // The error set may be the reference itself: the verdict and errors are those of a separate set.
+  Pair p;
+  p.t.SetVolume(1005);
+  MoveCentroid(p.t, 0.5);
+  QENDXGvp separate;
+  double expected[6];
+  const int verdict = p.r.Equivalent(p.t, 50, separate, expected);
+  double d[6];
+  QENDXGvp& self = p.r;
+  EXPECT_EQ(p.r.Equivalent(p.t, 50, self, d), verdict);
+  EXPECT_DOUBLE_EQ(self.GetVolume(), separate.GetVolume());
+  EXPECT_DOUBLE_EQ(self.GetArea(), separate.GetArea());
+  ExpectPoint(self.GetCentroid(), -0.5, 0, 0);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(d[i], expected[i]) << i;
+}
+
 TEST_F(QENDXGvpTest, IndependentSurfaceCrossOver)
 {
   QENDXGvp::UseGVPforIndependentSurface(1);
