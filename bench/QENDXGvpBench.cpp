@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <unordered_set>
 #include <vector>
 
@@ -263,30 +262,13 @@ void BM_Equivalent(benchmark::State& state)
 }
 BENCHMARK(BM_Equivalent)->Unit(benchmark::kMillisecond);
 
-void PrintRatios(const korvanebench::RecordingReporter& reporter)
-{
-  const auto print = [&](const char* library, const char* baseline) {
-    const korvanebench::Figure* l = reporter.Find(library);
-    const korvanebench::Figure* b = reporter.Find(baseline);
-    if (!l || !b || b->time <= 0.0) return;
-    std::printf("%-18s %8.2f %s  baseline %-26s %8.2f %s  ratio %.2fx\n", library, l->time,
-                l->UnitName(), baseline, b->time, b->UnitName(),
-                l->Nanoseconds() / b->Nanoseconds());
-  };
-  print("BM_ComposeSolids", "BM_Baseline_ComposeSolids");
-  print("BM_Equivalent", "BM_Baseline_Compare");
-  print("BM_Equivalent", "BM_Baseline_CompareInlined");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-  korvanebench::RecordingReporter reporter(korvanebench::ConsoleOptions(argc, argv));
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintRatios(reporter);
-  benchmark::Shutdown();
-  return 0;
+  return korvanebench::RunBenchmarks(argc, argv, [](const korvanebench::RecordingReporter& r) {
+    korvanebench::PrintRatio(r, "BM_ComposeSolids", "BM_Baseline_ComposeSolids");
+    korvanebench::PrintRatio(r, "BM_Equivalent", "BM_Baseline_Compare");
+    korvanebench::PrintRatio(r, "BM_Equivalent", "BM_Baseline_CompareInlined");
+  });
 }
