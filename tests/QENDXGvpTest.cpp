@@ -421,6 +421,27 @@ TEST_F(QENDXGvpTest, AnIdentifierComposedTwiceCountsOnce)
   EXPECT_EQ(Last().GetVolume(), 2.0);
 }
 
+TEST_F(QENDXGvpTest, NonFiniteInputsComposeAsNumbersAndNeverWidenTheBoxWithNaN)
+{
+  const double c[3] = {1, 2, 3};
+  const double nanBox[6] = {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
+  const double box[6] = {0, 0, 0, 1, 1, 1};
+  QENDXGvp::ComposeLastGeometricProperties(kInf, 5, c, nanBox, nullptr);
+  QENDXGvp::ComposeLastGeometricProperties(box);
+  QENDXGvp::ComposeLastGeometricPropertiesWire(kNaN, c, nanBox);
+  const QENDXGvp last = Last();
+  EXPECT_TRUE(std::isinf(last.GetVolume()));
+  EXPECT_TRUE(std::isnan(last.GetLength()));
+  double lastBox[6];
+  QENDXGvp::GetLastBoundingBox(lastBox);
+  ExpectPoint(lastBox, 0, 0, 0);
+  ExpectPoint(lastBox + 3, 1, 1, 1);
+  // A result with a NaN volume never compares as equivalent.
+  const QENDXGvp reference = Solid(10, 10, 1, 1, 1);
+  QENDXGvp errors;
+  EXPECT_EQ(reference.Equivalent(Solid(kNaN, 10, 1, 1, 1), 50, errors, nullptr), 0);
+}
+
 TEST_F(QENDXGvpTest, InitLastGeometricPropertiesResetsEverything)
 {
   const double c[3] = {1, 2, 3};
