@@ -85,29 +85,4 @@ private:
   std::map<std::string, Figure> _figures;
 };
 
-// The main of a benchmark program: runs the benchmarks the arguments select with a recording
-// console reporter, then hands the reporter to printRatios for the program's ratio lines.
-template <class PrintRatios>
-int RunBenchmarks(int argc, char** argv, PrintRatios printRatios)
-{
-  RecordingReporter reporter(ConsoleOptions(argc, argv));
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  printRatios(static_cast<const RecordingReporter&>(reporter));
-  benchmark::Shutdown();
-  return 0;
-}
-
-// Prints "<library> <time>  baseline <baseline> <time>  ratio <library / baseline>" when both
-// figures exist.
-inline void PrintRatio(const RecordingReporter& reporter, const char* library, const char* baseline)
-{
-  const Figure* l = reporter.Find(library);
-  const Figure* b = reporter.Find(baseline);
-  if (!l || !b || b->time <= 0.0) return;
-  std::printf("%-18s %8.2f %s  baseline %-26s %8.2f %s  ratio %.2fx\n", library, l->time,
-              l->UnitName(), baseline, b->time, b->UnitName(), l->Nanoseconds() / b->Nanoseconds());
-}
-
 } // namespace korvanebench

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <unordered_set>
 #include <vector>
 
@@ -262,13 +263,28 @@ void BM_Equivalent(benchmark::State& state)
 }
 BENCHMARK(BM_Equivalent)->Unit(benchmark::kMillisecond);
 
+// "<library> <time>  baseline <baseline> <time>  ratio <library / baseline>" when both ran.
+void PrintRatio(const korvanebench::RecordingReporter& reporter, const char* library,
+                const char* baseline)
+{
+  const korvanebench::Figure* l = reporter.Find(library);
+  const korvanebench::Figure* b = reporter.Find(baseline);
+  if (!l || !b || b->time <= 0.0) return;
+  std::printf("%-18s %8.2f %s  baseline %-26s %8.2f %s  ratio %.2fx\n", library, l->time,
+              l->UnitName(), baseline, b->time, b->UnitName(), l->Nanoseconds() / b->Nanoseconds());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-  return korvanebench::RunBenchmarks(argc, argv, [](const korvanebench::RecordingReporter& r) {
-    korvanebench::PrintRatio(r, "BM_ComposeSolids", "BM_Baseline_ComposeSolids");
-    korvanebench::PrintRatio(r, "BM_Equivalent", "BM_Baseline_Compare");
-    korvanebench::PrintRatio(r, "BM_Equivalent", "BM_Baseline_CompareInlined");
-  });
+  korvanebench::RecordingReporter reporter(korvanebench::ConsoleOptions(argc, argv));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintRatio(reporter, "BM_ComposeSolids", "BM_Baseline_ComposeSolids");
+  PrintRatio(reporter, "BM_Equivalent", "BM_Baseline_Compare");
+  PrintRatio(reporter, "BM_Equivalent", "BM_Baseline_CompareInlined");
+  benchmark::Shutdown();
+  return 0;
 }

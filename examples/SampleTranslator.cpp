@@ -17,11 +17,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "SampleGeometry.h"
+
 #include "QENDXStats.h"
 #include "QENErrTool.h"
 #include "QENExchangeErr.h"
 #include "QENReport.h"
-#include "SampleGeometry.h"
 
 namespace
 {
