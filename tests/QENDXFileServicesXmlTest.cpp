@@ -58,6 +58,13 @@ constexpr const char* kCopyStylesheet = R"(<?xml version="1.0"?>
 </xsl:stylesheet>
 )";
 
+// A stylesheet element around body.
+std::string Stylesheet(const std::string& body)
+{
+  return "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>" + body +
+         "</xsl:stylesheet>";
+}
+
 HRESULT Transform(const std::string& in, const std::string& xsl, const std::string& out)
 {
   return QENDXFileServices::XSLTransform(QENDXUnicodeString(in.c_str()),
@@ -209,9 +216,7 @@ TEST(QENDXFileServicesXml, HostileDocumentsAndStylesheetsAreRefused)
   WriteFile(tmp / "net.xsl",
             head + "<r><xsl:value-of select=\"document('http://127.0.0.1:9/x.xml')\"/></r>" + tail);
   WriteFile(tmp / "import.xsl",
-            "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
-            "<xsl:import href='file://" +
-                (far / "secret.xml") + "'/></xsl:stylesheet>");
+            Stylesheet("<xsl:import href='file://" + (far / "secret.xml") + "'/>"));
   const struct
   {
     const char* what;
@@ -251,23 +256,20 @@ TEST(QENDXFileServicesXml, DocumentAndImportNextToTheInputOrStylesheetAreRead)
   fs::create_directories(tmp.Path() / "data");
   WriteFile(tmp / "data/in.xml", "<doc><item>x</item></doc>");
   WriteFile(tmp / "data/side.xml", "<s>beside the input</s>");
-  WriteFile(tmp / "style.xsl",
-            "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
-            "<xsl:output method='text'/><xsl:template match='/'>"
-            "<xsl:value-of select=\"document('data/side.xml')\"/></xsl:template></xsl:stylesheet>");
+  WriteFile(tmp / "style.xsl", Stylesheet("<xsl:output method='text'/><xsl:template match='/'>"
+                                          "<xsl:value-of select=\"document('data/side.xml')\"/>"
+                                          "</xsl:template>"));
   ASSERT_EQ(Transform(tmp / "data/in.xml", tmp / "style.xsl", tmp / "out.txt"), S_OK);
   EXPECT_EQ(ReadFile(tmp / "out.txt"), "beside the input");
 
   // A stylesheet importing one beside it.
   fs::create_directories(tmp.Path() / "lib");
-  WriteFile(tmp / "lib/base.xsl",
-            "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
-            "<xsl:output method='text'/><xsl:template match='item'>imported <xsl:value-of "
-            "select='.'/></xsl:template></xsl:stylesheet>");
-  WriteFile(tmp / "main.xsl",
-            "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
-            "<xsl:import href='lib/base.xsl'/><xsl:template match='/'><xsl:apply-templates "
-            "select='doc/item'/></xsl:template></xsl:stylesheet>");
+  WriteFile(tmp / "lib/base.xsl", Stylesheet("<xsl:output method='text'/><xsl:template "
+                                             "match='item'>imported <xsl:value-of select='.'/>"
+                                             "</xsl:template>"));
+  WriteFile(tmp / "main.xsl", Stylesheet("<xsl:import href='lib/base.xsl'/><xsl:template "
+                                         "match='/'><xsl:apply-templates select='doc/item'/>"
+                                         "</xsl:template>"));
   ASSERT_EQ(Transform(tmp / "data/in.xml", tmp / "main.xsl", tmp / "out2.txt"), S_OK);
   EXPECT_EQ(ReadFile(tmp / "out2.txt"), "imported x");
 }
