@@ -161,6 +161,22 @@ TEST(QENDXFileServicesArchive, RoundTripStoresBareNamesAndReadsBackWithIndepende
   EXPECT_EQ(ReadFile(tmp / "y/a.txt"), "new a");
 }
 
+TEST(QENDXFileServicesArchive, DirectoryEntriesAndTheTargetItselfExtract)
+{
+  TempDir tmp;
+  MakeZip(tmp / "dirs.zip",
+          {{"./", ""}, {"sub/", ""}, {"sub/./deep/f.txt", "deep"}, {"./g.txt", "g"}});
+  fs::create_directories(tmp.Path() / "dest");
+  QENListValQENUnicodeString files;
+  ASSERT_EQ(Extract(tmp / "dirs.zip", tmp / "dest", files), S_OK);
+  EXPECT_EQ(files.Size(), 4);
+  EXPECT_EQ(ReadFile(tmp / "dest/sub/deep/f.txt"), "deep");
+  EXPECT_EQ(ReadFile(tmp / "dest/g.txt"), "g");
+  // A file entry cannot be the target directory itself.
+  MakeZip(tmp / "dot.zip", {{".", "x"}});
+  EXPECT_EQ(Extract(tmp / "dot.zip", tmp / "dest", files), E_FAIL);
+}
+
 TEST(QENDXFileServicesArchive, LevelZeroAndLevelsAboveNineStore)
 {
   TempDir tmp;

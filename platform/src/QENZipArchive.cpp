@@ -34,8 +34,9 @@ std::uint64_t LimitFromEnv(const char* name, std::uint64_t fallback)
   return n;
 }
 
-// Splits an entry name into its elements ("/" and "\" both separate). False for a name that must
-// not be extracted: empty, absolute ("/x", "\x", "C:..."), or with a ".." element.
+// Splits an entry name into its elements ("/" and "\" both separate; "." elements dropped). False
+// for a name that must not be extracted: empty, absolute ("/x", "\x", "C:..."), with a ".."
+// element, or a file naming the target itself.
 bool SplitEntryName(std::string_view name, std::vector<std::string>& elements, bool& isDirectory)
 {
   elements.clear();
@@ -51,7 +52,8 @@ bool SplitEntryName(std::string_view name, std::vector<std::string>& elements, b
     if (!e.empty() && e != ".") elements.emplace_back(e);
     start = end + 1;
   }
-  return !elements.empty();
+  // "./" names the target directory itself (some tools store it); a file cannot be it.
+  return !elements.empty() || isDirectory;
 }
 
 struct Fd
@@ -325,6 +327,7 @@ HRESULT QENSysZipFile::ExtractAll(const QENUnicodeString& directory, unsigned fl
   HRESULT rc = S_OK;
   for (std::size_t i = 0; i < entries.size() && rc == S_OK; ++i) {
     const Entry& e = entries[i];
+    if (e.elements.empty()) continue; // the target directory itself
     if (e.isDirectory) {
       const int fd = _impl->OpenParent(ex, e.elements, e.elements.size(), rc);
       if (fd >= 0) close(fd);
