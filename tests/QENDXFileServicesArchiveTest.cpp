@@ -30,6 +30,7 @@ struct ZipEntry
   std::string data;
   bool symlink = false; // stored as a Unix symbolic link whose target is data
   bool store = false;
+  unsigned mode = 0; // Unix permission bits to store, when not 0
 };
 
 // Writes an archive with exactly these entries (names as given, however hostile).
@@ -45,6 +46,9 @@ void MakeZip(const std::string& path, const std::vector<ZipEntry>& entries)
     ASSERT_GE(i, 0) << e.name;
     const auto index = static_cast<zip_uint64_t>(i);
     if (e.store) zip_set_file_compression(za, index, ZIP_CM_STORE, 0);
+    if (e.mode)
+      zip_file_set_external_attributes(za, index, 0, ZIP_OPSYS_UNIX,
+                                       static_cast<zip_uint32_t>(S_IFREG | e.mode) << 16);
     if (e.symlink)
       zip_file_set_external_attributes(za, index, 0, ZIP_OPSYS_UNIX,
                                        static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
@@ -164,14 +168,22 @@ TEST(QENDXFileServicesArchive, RoundTripStoresBareNamesAndReadsBackWithIndepende
 TEST(QENDXFileServicesArchive, DirectoryEntriesAndTheTargetItselfExtract)
 {
   TempDir tmp;
-  MakeZip(tmp / "dirs.zip",
-          {{"./", ""}, {"sub/", ""}, {"sub/./deep/f.txt", "deep"}, {"./g.txt", "g"}});
+  MakeZip(tmp / "dirs.zip", {{"./", ""},
+                             {"sub/", ""},
+                             {"sub/./deep/f.txt", "deep"},
+                             {"./g.txt", "g", false, false, 0755}});
   fs::create_directories(tmp.Path() / "dest");
   QENListValQENUnicodeString files;
   ASSERT_EQ(Extract(tmp / "dirs.zip", tmp / "dest", files), S_OK);
   EXPECT_EQ(files.Size(), 4);
   EXPECT_EQ(ReadFile(tmp / "dest/sub/deep/f.txt"), "deep");
   EXPECT_EQ(ReadFile(tmp / "dest/g.txt"), "g");
+  // An executable entry stays executable; nothing becomes world-writable.
+  const auto perms = fs::status(tmp.Path() / "dest/g.txt").permissions();
+  EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(perms & fs::perms::others_write, fs::perms::none);
+  EXPECT_EQ(fs::status(tmp.Path() / "dest/sub/deep/f.txt").permissions() & fs::perms::owner_exec,
+            fs::perms::none);
   // A file entry cannot be the target directory itself.
   MakeZip(tmp / "dot.zip", {{".", "x"}});
   EXPECT_EQ(Extract(tmp / "dot.zip", tmp / "dest", files), E_FAIL);

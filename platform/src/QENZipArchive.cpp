@@ -154,7 +154,8 @@ struct QENSysZipFile::Impl
   }
 
   HRESULT ExtractEntry(Extraction& ex, zip_uint64_t index, const std::vector<std::string>& elements,
-                       std::uint64_t compressed, std::uint64_t maxTotal, std::uint64_t maxRatio)
+                       std::uint64_t compressed, bool executable, std::uint64_t maxTotal,
+                       std::uint64_t maxRatio)
   {
     HRESULT rc = S_OK;
     Fd parent(OpenParent(ex, elements, elements.size() - 1, rc));
@@ -182,6 +183,11 @@ struct QENSysZipFile::Impl
       if (!qen::internal::WriteAll(out.fd, buffer.data(), static_cast<std::size_t>(n)))
         return E_FAIL;
     }
+    // The file has the umask's permissions; an executable entry gets execute where it has read.
+    struct stat st
+    {};
+    if (executable && fstat(out.fd, &st) == 0)
+      fchmod(out.fd, (st.st_mode & 0777) | ((st.st_mode & 0444) >> 2));
     const int fd = out.fd;
     out.fd = -1;
     return close(fd) == 0 ? S_OK : E_FAIL;
@@ -295,6 +301,7 @@ HRESULT QENSysZipFile::ExtractAll(const QENUnicodeString& directory, unsigned fl
     std::vector<std::string> elements;
     bool isDirectory = false;
     std::uint64_t compressed = 0;
+    bool executable = false; // a Unix entry with an execute bit
   };
   std::vector<Entry> entries(static_cast<std::size_t>(count));
   std::uint64_t declared = 0;
@@ -308,8 +315,11 @@ HRESULT QENSysZipFile::ExtractAll(const QENUnicodeString& directory, unsigned fl
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) == 0 &&
-        opsys == ZIP_OPSYS_UNIX && S_ISLNK(attributes >> 16))
-      return QEN_ZIP_E_REFUSED;
+        opsys == ZIP_OPSYS_UNIX)
+    {
+      if (S_ISLNK(attributes >> 16)) return QEN_ZIP_E_REFUSED;
+      e.executable = ((attributes >> 16) & 0111) != 0;
+    }
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
       return E_FAIL;
     e.compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
@@ -332,7 +342,7 @@ HRESULT QENSysZipFile::ExtractAll(const QENUnicodeString& directory, unsigned fl
       const int fd = _impl->OpenParent(ex, e.elements, e.elements.size(), rc);
       if (fd >= 0) close(fd);
     } else {
-      rc = _impl->ExtractEntry(ex, i, e.elements, e.compressed, maxTotal, maxRatio);
+      rc = _impl->ExtractEntry(ex, i, e.elements, e.compressed, e.executable, maxTotal, maxRatio);
     }
   }
   // Put the files in place only when every entry was extracted.
