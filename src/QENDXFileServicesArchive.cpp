@@ -255,10 +255,14 @@ HRESULT QENDXFileServices::XSLTransform(const QENDXUnicodeString& input,
   if (!input.IsEmpty()) {
     hr = SourceOnFile(input, in);
   } else {
-    QENDXUnicodeString text;
-    ExtractILB2Buffer(container, text);
-    hr = QENXMLSAXInputFactory::CreateInputSourceOnText(text.View(),
-                                                        QENUnicodeString("XSLT-input-buffer"), in);
+    // The container's bytes as they are: a document in another encoding than UTF-8 (declared in
+    // its XML declaration) would be damaged by decoding it as UTF-8 first.
+    std::vector<char> bytes;
+    const std::string_view text = SUCCEEDED(ExtractILB2Buffer(container, bytes))
+                                      ? std::string_view(bytes.data(), bytes.size() - 1)
+                                      : std::string_view();
+    hr = QENXMLSAXInputFactory::CreateInputSourceOnText(text, QENUnicodeString("XSLT-input-buffer"),
+                                                        in);
   }
   if (FAILED(hr) || FAILED(SourceOnFile(stylesheet, style))) return E_INVALIDARG;
   QENVar<QENILockBytes2OutputWriter> writer;

@@ -290,6 +290,16 @@ TEST(QENDXFileServicesXml, TransformIntoAContainerHoldsExactlyTheResult)
   EXPECT_EQ(xml.find("ppp"), std::string::npos) << "old content left: " << xml;
   EXPECT_EQ(xml.back(), '\n');
 
+  // A container holding a Latin-1 document keeps its characters (its bytes are not UTF-8).
+  QENILockBytes2_var latin =
+      MemoryContainer("<?xml version='1.0' encoding='ISO-8859-1'?><doc><item>caf\xE9</item></doc>");
+  ASSERT_EQ(QENDXFileServices::XSLTransform(QENDXUnicodeString(),
+                                            QENDXUnicodeString((tmp / "s.xsl").c_str()),
+                                            latin.Get(), QENDXFileServices::XSLTOutputStylesheet),
+            S_OK);
+  EXPECT_NE(Content(latin.Get()).find("<p>caf\xC3\xA9</p>"), std::string::npos)
+      << Content(latin.Get());
+
   // From a file, as HTML.
   WriteFile(tmp / "in.xml", "<doc><item>from file</item></doc>");
   ASSERT_EQ(QENDXFileServices::XSLTransform(QENDXUnicodeString((tmp / "in.xml").c_str()),
