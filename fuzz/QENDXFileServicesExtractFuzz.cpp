@@ -26,9 +26,8 @@ void Check(bool condition)
 const fs::path& Root()
 {
   static const fs::path root = [] {
-    const char* dir = std::getenv("TMPDIR");
-    fs::path p =
-        fs::path(dir && *dir ? dir : "/tmp") / ("korvane-extract-fuzz-" + std::to_string(getpid()));
+    // In the current directory (scripts/fuzz runs each target in a scratch directory it removes).
+    fs::path p = fs::current_path() / ("korvane-extract-fuzz-" + std::to_string(getpid()));
     fs::create_directories(p);
     std::atexit([] {
       std::error_code ec;
