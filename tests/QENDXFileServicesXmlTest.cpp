@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -113,6 +114,23 @@ TEST(QENDXFileServicesXml, ComponentKindFollowsBlocksThenTableOrder)
   EXPECT_EQ(hr, E_FAIL);
   EXPECT_EQ(Kind(tmp.Path().string(), &hr), "");
   EXPECT_EQ(hr, E_FAIL);
+}
+
+TEST(QENDXFileServicesXml, ComponentKindIsFoundPastTwoGigabytes)
+{
+  // A sparse file: 2 GiB of zeros (no disk space used), then the text across a block boundary.
+  TempDir tmp;
+  const std::string path = tmp / "big.xml";
+  const std::uintmax_t offset = (2ull << 30) + 495;
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(offset));
+    out << "<KwantXML>";
+  }
+  ASSERT_EQ(fs::file_size(path), offset + 10);
+  HRESULT hr = 0;
+  EXPECT_EQ(Kind(path, &hr), "KwantXMLPSDocument");
+  EXPECT_EQ(hr, S_OK);
 }
 
 TEST(QENDXFileServicesXml, ComponentKindAgreesWithTheBlockRuleOnRandomFiles)
