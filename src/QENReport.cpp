@@ -13,6 +13,8 @@
 #include "QENDXGlobalResult.h"
 #include "QENDXMemoryManagement.h"
 #include "QENDXPLMReport.h"
+
+#include "QENDXGvp.h"
 #include "QENDXStats.h"
 #include "QENDXUnicodeString.h"
 #include "QENEnvironment.h"
@@ -298,9 +300,11 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
     QENFFlush(_Descriptor);
   }
 
-  // Per-run state of the validation-property classes is reset here, in this order, once they
-  // exist: QENDXGvp::InitLastGeometricProperties, QENDXGvp::InitLastMaxError,
-  // QENDXAnnotationSetVP::InitLastMaxError, QENDXTvp::InitLastMaxError.
+  // Per-run state of the validation-property classes, in this order: QENDXGvp::
+  // InitLastGeometricProperties, QENDXGvp::InitLastMaxError, QENDXAnnotationSetVP::InitLastMaxError,
+  // QENDXTvp::InitLastMaxError.
+  QENDXGvp::InitLastGeometricProperties();
+  QENDXGvp::InitLastMaxError();
   _ConversionStatus = -1;
   ResetVPStatuses();
   _Initialised = 1;
