@@ -30,6 +30,6 @@ public:
   HRESULT GetFileName(QENUnicodeString& name) const;
 
 private:
-  QENUnicodeString _FileName;
-  QENListValQENUnicodeString* _Diags = nullptr;
+  QENUnicodeString _fileName;
+  QENListValQENUnicodeString* _diags = nullptr;
 };

@@ -44,7 +44,7 @@ public:
   void Init(int mode);
   int MemoryCapacityDetection();
   int AllocationPossible(int count, int size);
-  int MemoryWarningOccured() const noexcept { return _LowMemory; }
+  int MemoryWarningOccured() const noexcept { return _lowMemory; }
   // The total probe time in seconds, after writing it to the error log (level 3 and more).
   double MemoryCheckTotalTime();
 
@@ -58,14 +58,14 @@ private:
   static long long Clock();
   void PutMsg(const char* key) const;
 
-  std::int32_t _Mode = 0;
-  std::int32_t _LowMemory = 0;
-  QENExchangeErr* _Err = nullptr;
-  std::int32_t _ProbeStart = 0;
-  std::int32_t _ProbeEnd = 0;
-  std::int32_t _StartClock = 0;
-  double _TotalProbeTime = 0.0;                          // milliseconds
-  double _SlowProbeThreshold = static_cast<float>(0.01); // seconds, as single precision
+  std::int32_t _mode = 0;
+  std::int32_t _lowMemory = 0;
+  QENExchangeErr* _err = nullptr;
+  std::int32_t _probeStart = 0;
+  std::int32_t _probeEnd = 0;
+  std::int32_t _startClock = 0;
+  double _totalProbeTime = 0.0;                          // milliseconds
+  double _slowProbeThreshold = static_cast<float>(0.01); // seconds, as single precision
 
   static QENDXMemoryManagement* _Instance; // NOLINT(bugprone-reserved-identifier)
 };

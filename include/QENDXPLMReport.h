@@ -54,7 +54,7 @@ public:
 
   // Appends row (may be null: then nothing); the table takes over the caller's reference.
   void Add(QENDXGlobalResult* row);
-  int GetNbRow() const noexcept { return _Rows ? _Rows->Size() : 0; }
+  int GetNbRow() const noexcept { return _rows ? _rows->Size() : 0; }
   // E_FAIL (row untouched) unless 1 <= position <= GetNbRow(); otherwise the row, no new
   // reference, S_OK.
   HRESULT GetRow(int position, QENDXGlobalResult*& row) const;
@@ -67,5 +67,5 @@ protected:
 
 private:
   static QENDXPLMReport* _Instance; // NOLINT(bugprone-reserved-identifier)
-  QENListPtrQENDXGlobalResult* _Rows = nullptr;
+  QENListPtrQENDXGlobalResult* _rows = nullptr;
 };

@@ -57,12 +57,12 @@ private:
   ~QENDXPerfos() override;
   bool InUse(std::uint32_t slot) const noexcept
   {
-    return slot < kSlots && _States[slot] != SlotState::Free;
+    return slot < kSlots && _states[slot] != SlotState::Free;
   }
 
-  long _Process = 0; // the current process, taken at construction
-  std::uint32_t _Slots[kSlots];
-  SlotState _States[kSlots];
+  long _process = 0; // the current process, taken at construction
+  std::uint32_t _slots[kSlots];
+  SlotState _states[kSlots];
   static QENDXPerfos* _Instance; // NOLINT(bugprone-reserved-identifier)
   static const void* _OwnerID;   // NOLINT(bugprone-reserved-identifier)
 };

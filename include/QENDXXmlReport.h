@@ -42,7 +42,7 @@ public:
   HRESULT WriteXMLReport() { return E_FAIL; }
   HRESULT GenerateHTMLReport() { return S_OK; }
   HRESULT GenerateERRandRPTReports() { return S_OK; }
-  std::int32_t GetCurLevel() const noexcept { return _Fields[6]; }
+  std::int32_t GetCurLevel() const noexcept { return _fields[6]; }
 
 protected:
   QENDXXmlReport();
@@ -56,6 +56,6 @@ private:
   QENString GetReportPath() const { return QENString(); }
 
   static QENDXXmlReport* _xmlReport; // NOLINT(bugprone-reserved-identifier)
-  S _Texts[8];
-  std::int32_t _Fields[8] = {0, 0, 0, 0, 0, 0, 0, 0}; // the seventh is the current level
+  S _texts[8];
+  std::int32_t _fields[8] = {0, 0, 0, 0, 0, 0, 0, 0}; // the seventh is the current level
 };

@@ -69,7 +69,7 @@ long long QENDXMemoryManagement::Clock()
   return source ? source() : QENGetProcessClock();
 }
 
-QENDXMemoryManagement::~QENDXMemoryManagement() { _Err = nullptr; }
+QENDXMemoryManagement::~QENDXMemoryManagement() { _err = nullptr; }
 
 QENDXMemoryManagement* QENDXMemoryManagement::CreateDXMemoryManagement(int mode)
 {
@@ -97,59 +97,59 @@ void QENDXMemoryManagement::FreeDXMemoryManagement()
 
 void QENDXMemoryManagement::Init(int mode)
 {
-  _Mode = mode;
+  _mode = mode;
   GetMotorTrace();
-  _StartClock = static_cast<std::int32_t>(Clock());
-  _Err = GetExchangeErr();
+  _startClock = static_cast<std::int32_t>(Clock());
+  _err = GetExchangeErr();
   MemoryCapacityDetection();
 }
 
 void QENDXMemoryManagement::PutMsg(const char* key) const
 {
-  if (_Err) _Err->PutMsg(QENString(key), QENString(kCatalog));
+  if (_err) _err->PutMsg(QENString(key), QENString(kCatalog));
 }
 
 int QENDXMemoryManagement::MemoryCapacityDetection()
 {
-  if (_LowMemory) return 1;
-  if (_Mode == 0) return 0;
-  if (_Mode == 2) {
-    if (QENLowMemoryDetection() != 0) _LowMemory = 1;
-    return _LowMemory;
+  if (_lowMemory) return 1;
+  if (_mode == 0) return 0;
+  if (_mode == 2) {
+    if (QENLowMemoryDetection() != 0) _lowMemory = 1;
+    return _lowMemory;
   }
   QENTrace* trace = GetMotorTrace();
   const std::size_t probe = g_reducedProbe ? 5120000u : 10240000u;
-  _ProbeStart = static_cast<std::int32_t>(Clock());
+  _probeStart = static_cast<std::int32_t>(Clock());
   void* block = std::malloc(probe);
-  _ProbeEnd = static_cast<std::int32_t>(Clock());
-  double duration = static_cast<double>(_ProbeEnd) - _ProbeStart;
+  _probeEnd = static_cast<std::int32_t>(Clock());
+  double duration = static_cast<double>(_probeEnd) - _probeStart;
   if (!block) {
-    _LowMemory = 1;
-    if (_Err && _Err->GetCurLevel() >= 0) PutMsg("QENDXMemoryManagement.Error.MemoryLow");
+    _lowMemory = 1;
+    if (_err && _err->GetCurLevel() >= 0) PutMsg("QENDXMemoryManagement.Error.MemoryLow");
     if (trace) trace->TraPrint(1, "Low Memory situation : %u ------------ \n", 1u);
   } else {
-    _ProbeStart = static_cast<std::int32_t>(Clock());
+    _probeStart = static_cast<std::int32_t>(Clock());
     std::free(block);
-    _ProbeEnd = static_cast<std::int32_t>(Clock());
-    duration += static_cast<double>(_ProbeEnd) - _ProbeStart;
-    if (_Err && _Err->GetCurLevel() > 2) PutMsg("QENDXMemoryManagement.Info.MemoryNotLow");
+    _probeEnd = static_cast<std::int32_t>(Clock());
+    duration += static_cast<double>(_probeEnd) - _probeStart;
+    if (_err && _err->GetCurLevel() > 2) PutMsg("QENDXMemoryManagement.Info.MemoryNotLow");
   }
-  _TotalProbeTime += duration;
+  _totalProbeTime += duration;
   if (trace)
     trace->TraPrint(1, "********** La reservation memoire # a mis %lf sec ************\n",
                     duration / 1000.0);
-  if (duration / 1000.0 > _SlowProbeThreshold && _Err && _Err->GetCurLevel() > 2) {
+  if (duration / 1000.0 > _slowProbeThreshold && _err && _err->GetCurLevel() > 2) {
     PutMsg("QENDXMemoryManagement.Warning.TooLongMemoryProcessing");
     PutMsg("QENDXMemoryManagement.Info.Desactivation");
   }
-  return _LowMemory;
+  return _lowMemory;
 }
 
 int QENDXMemoryManagement::AllocationPossible(int count, int size)
 {
   const AllocationTimer timer;
-  if (_Mode == 0) return 1;
-  if (_LowMemory) return 0;
+  if (_mode == 0) return 1;
+  if (_lowMemory) return 0;
   // A count of 0 or less reserves nothing (and never reads as a huge table size).
   if (count <= 0) return 1;
   const std::size_t blockSize = 4u * static_cast<std::size_t>(size / 4 > 1 ? size / 4 : 1);
@@ -158,51 +158,51 @@ int QENDXMemoryManagement::AllocationPossible(int count, int size)
   const std::uint64_t total = static_cast<std::uint64_t>(count) * (blockSize + sizeof(void*));
   std::uint64_t available = 0;
   if (QENGetAvailableMemory(&available) && total > available) {
-    _LowMemory = 1;
+    _lowMemory = 1;
     return 0;
   }
   void** blocks = static_cast<void**>(std::malloc(static_cast<std::size_t>(count) * sizeof(void*)));
   if (!blocks) {
-    _LowMemory = 1;
+    _lowMemory = 1;
     return 0;
   }
   int reserved = 0;
   while (reserved < count) {
     void* block = std::malloc(blockSize);
     if (!block) {
-      _LowMemory = 1;
+      _lowMemory = 1;
       break;
     }
     blocks[reserved++] = block;
     if (QENLowMemoryDetection() != 0) {
-      _LowMemory = 1;
+      _lowMemory = 1;
       break;
     }
   }
   for (int i = 0; i < reserved; ++i) std::free(blocks[i]);
   std::free(blocks);
-  return _LowMemory ? 0 : 1;
+  return _lowMemory ? 0 : 1;
 }
 
 double QENDXMemoryManagement::MemoryCheckTotalTime()
 {
-  _Err = GetExchangeErr();
-  if (_Err && _Err->GetCurLevel() >= 3) {
-    if (_TotalProbeTime > 2.0) PutMsg("QENDXMemoryManagement.Warning.TooLongMemoryProcessing");
-    _ProbeStart = static_cast<std::int32_t>(Clock());
-    const long long elapsed = static_cast<long long>(_ProbeStart) - _StartClock;
+  _err = GetExchangeErr();
+  if (_err && _err->GetCurLevel() >= 3) {
+    if (_totalProbeTime > 2.0) PutMsg("QENDXMemoryManagement.Warning.TooLongMemoryProcessing");
+    _probeStart = static_cast<std::int32_t>(Clock());
+    const long long elapsed = static_cast<long long>(_probeStart) - _startClock;
     char total[64], share[64];
-    std::snprintf(total, sizeof total, "%g", _TotalProbeTime / 1000.0);
+    std::snprintf(total, sizeof total, "%g", _totalProbeTime / 1000.0);
     if (elapsed != 0)
       std::snprintf(share, sizeof share, "%g",
-                    _TotalProbeTime / static_cast<double>(elapsed) * 100.0);
+                    _totalProbeTime / static_cast<double>(elapsed) * 100.0);
     else
       std::snprintf(share, sizeof share, " XXX ");
-    if (_TotalProbeTime > 0.0) {
+    if (_totalProbeTime > 0.0) {
       const QENUnicodeString parameters[2] = {QENUnicodeString(total), QENUnicodeString(share)};
-      _Err->PutMsgPars(parameters, QENString("QENDXMemoryManagement.Info.MemoryCheckTotalTime"),
+      _err->PutMsgPars(parameters, QENString("QENDXMemoryManagement.Info.MemoryCheckTotalTime"),
                        QENString(kCatalog));
     }
   }
-  return _TotalProbeTime / 1000.0;
+  return _totalProbeTime / 1000.0;
 }

@@ -12,33 +12,33 @@ QEN_IMPLEMENT_CLASS(QENDXXmlReport, QENBaseUnknown)
 
 // ---- QENDXGlobalResult ----------------------------------------------------------------------
 
-QENDXGlobalResult::~QENDXGlobalResult() { delete _Diags; }
+QENDXGlobalResult::~QENDXGlobalResult() { delete _diags; }
 
 HRESULT QENDXGlobalResult::AppendDiagValue(const QENUnicodeString& value)
 {
-  if (!_Diags) {
-    _Diags = new (std::nothrow) QENListValQENUnicodeString();
-    if (!_Diags) return E_FAIL;
+  if (!_diags) {
+    _diags = new (std::nothrow) QENListValQENUnicodeString();
+    if (!_diags) return E_FAIL;
   }
-  _Diags->Append(value);
+  _diags->Append(value);
   return S_OK;
 }
 
 HRESULT QENDXGlobalResult::GetDiags(QENListValQENUnicodeString*& diags) const
 {
-  diags = _Diags;
+  diags = _diags;
   return S_OK;
 }
 
 HRESULT QENDXGlobalResult::SetFileName(const QENUnicodeString& name)
 {
-  _FileName = name;
+  _fileName = name;
   return S_OK;
 }
 
 HRESULT QENDXGlobalResult::GetFileName(QENUnicodeString& name) const
 {
-  name = _FileName;
+  name = _fileName;
   return S_OK;
 }
 
@@ -53,15 +53,15 @@ int QENListPtrQENDXGlobalResult::RemovePosition(int position)
   return 1;
 }
 
-QENDXPLMReport::QENDXPLMReport() : _Rows(new QENListPtrQENDXGlobalResult()) {}
+QENDXPLMReport::QENDXPLMReport() : _rows(new QENListPtrQENDXGlobalResult()) {}
 
 QENDXPLMReport::~QENDXPLMReport()
 {
-  if (_Rows) {
-    for (int i = 1; i <= _Rows->Size(); ++i)
-      if (QENDXGlobalResult* row = (*_Rows)[i]) row->Release();
-    _Rows->RemoveAll();
-    delete _Rows;
+  if (_rows) {
+    for (int i = 1; i <= _rows->Size(); ++i)
+      if (QENDXGlobalResult* row = (*_rows)[i]) row->Release();
+    _rows->RemoveAll();
+    delete _rows;
   }
 }
 
@@ -81,20 +81,20 @@ void QENDXPLMReport::DeleteGlobalResult()
 
 void QENDXPLMReport::Add(QENDXGlobalResult* row)
 {
-  if (row && _Rows) _Rows->Append(row);
+  if (row && _rows) _rows->Append(row);
 }
 
 HRESULT QENDXPLMReport::GetRow(int position, QENDXGlobalResult*& row) const
 {
   if (position < 1 || position > GetNbRow()) return E_FAIL;
-  row = (*_Rows)[position];
+  row = (*_rows)[position];
   return S_OK;
 }
 
 HRESULT QENDXPLMReport::RemoveRowFromPosition(int position)
 {
   const int before = GetNbRow();
-  if (position >= 1 && position <= before) _Rows->RemovePosition(position);
+  if (position >= 1 && position <= before) _rows->RemovePosition(position);
   return GetNbRow() < before ? S_OK : E_FAIL;
 }
 
@@ -107,8 +107,8 @@ QENDXXmlReport::QENDXXmlReport() = default;
 QENDXXmlReport::QENDXXmlReport(const QENDXXmlReport& other) : QENBaseUnknown(other)
 {
   for (int i = 0; i < 8; ++i) {
-    _Texts[i] = other._Texts[i];
-    _Fields[i] = other._Fields[i];
+    _texts[i] = other._texts[i];
+    _fields[i] = other._fields[i];
   }
 }
 

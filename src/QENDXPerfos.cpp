@@ -11,20 +11,20 @@ QEN_IMPLEMENT_CLASS(QENDXPerfos, QENBaseUnknown)
 QENDXPerfos* QENDXPerfos::_Instance = nullptr;
 const void* QENDXPerfos::_OwnerID = nullptr;
 
-QENDXPerfos::QENDXPerfos() : _Process(static_cast<long>(::getpid()))
+QENDXPerfos::QENDXPerfos() : _process(static_cast<long>(::getpid()))
 {
   for (unsigned int i = 0; i < kSlots; ++i) {
-    _Slots[i] = kFreeSlot;
-    _States[i] = SlotState::Free;
+    _slots[i] = kFreeSlot;
+    _states[i] = SlotState::Free;
   }
 }
 
 QENDXPerfos::~QENDXPerfos()
 {
   for (unsigned int i = 0; i < kSlots; ++i) {
-    if (_States[i] == SlotState::Running) QENReleaseTimes(_Slots[i]);
-    _Slots[i] = kFreeSlot;
-    _States[i] = SlotState::Free;
+    if (_states[i] == SlotState::Running) QENReleaseTimes(_slots[i]);
+    _slots[i] = kFreeSlot;
+    _states[i] = SlotState::Free;
   }
 }
 
@@ -49,9 +49,9 @@ void QENDXPerfos::DeleteInstance(const void* owner)
 HRESULT QENDXPerfos::ReserveTimer(std::uint32_t& slot)
 {
   for (unsigned int i = 0; i < kSlots; ++i) {
-    if (_States[i] != SlotState::Free) continue;
-    _States[i] = SlotState::Reserved;
-    _Slots[i] = kReservedSlot;
+    if (_states[i] != SlotState::Free) continue;
+    _states[i] = SlotState::Reserved;
+    _slots[i] = kReservedSlot;
     slot = i;
     return S_OK;
   }
@@ -62,16 +62,16 @@ HRESULT QENDXPerfos::RestartTimer(std::uint32_t slot)
 {
   if (!InUse(slot)) return E_FAIL;
   // A reserved slot gets a new timer; a running one restarts its own.
-  _Slots[slot] = QENResetTimes(_States[slot] == SlotState::Running ? _Slots[slot] : QEN_NEW_TIMER);
-  _States[slot] = SlotState::Running;
+  _slots[slot] = QENResetTimes(_states[slot] == SlotState::Running ? _slots[slot] : QEN_NEW_TIMER);
+  _states[slot] = SlotState::Running;
   return S_OK;
 }
 
 HRESULT QENDXPerfos::GetTimes(std::uint32_t slot, float& cpu, float& elapsed) const
 {
-  if (!InUse(slot) || _States[slot] != SlotState::Running) return E_FAIL;
+  if (!InUse(slot) || _states[slot] != SlotState::Running) return E_FAIL;
   int cpuMs = 0, elapsedMs = 0;
-  if (QENGetTimes(_Slots[slot], &cpuMs, &elapsedMs) < 0) return E_FAIL;
+  if (QENGetTimes(_slots[slot], &cpuMs, &elapsedMs) < 0) return E_FAIL;
   cpu = static_cast<float>(cpuMs) / 1000.0f;
   elapsed = static_cast<float>(elapsedMs) / 1000.0f;
   return S_OK;
@@ -80,9 +80,9 @@ HRESULT QENDXPerfos::GetTimes(std::uint32_t slot, float& cpu, float& elapsed) co
 HRESULT QENDXPerfos::ReleaseTimer(std::uint32_t slot)
 {
   if (!InUse(slot)) return E_FAIL;
-  if (_States[slot] == SlotState::Running) QENReleaseTimes(_Slots[slot]);
-  _Slots[slot] = kFreeSlot;
-  _States[slot] = SlotState::Free;
+  if (_states[slot] == SlotState::Running) QENReleaseTimes(_slots[slot]);
+  _slots[slot] = kFreeSlot;
+  _states[slot] = SlotState::Free;
   return S_OK;
 }
 
