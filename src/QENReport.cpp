@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "QENDXAnnotationSetVP.h"
 #include "QENDXFileServices.h"
 #include "QENDXStats.h"
 #include "QENDXUnicodeString.h"
@@ -299,6 +300,7 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
   // Per-run state of the validation-property classes is reset here, in this order, once they
   // exist: QENDXGvp::InitLastGeometricProperties, QENDXGvp::InitLastMaxError,
   // QENDXAnnotationSetVP::InitLastMaxError, QENDXTvp::InitLastMaxError.
+  QENDXAnnotationSetVP::InitLastMaxError();
   _ConversionStatus = -1;
   ResetVPStatuses();
   _Initialised = 1;
