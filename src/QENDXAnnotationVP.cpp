@@ -10,10 +10,7 @@
 #include <string>
 
 #include "QENDXAnnotationSetVP.h"
-#if __has_include("QENDXGvp.h")
 #include "QENDXGvp.h"
-#define QEN_HAVE_GVP 1
-#endif
 #include "QENErrTool.h"
 #include "QENExchangeErr.h"
 #include "QENMsg.h"
@@ -94,16 +91,11 @@ double Shown(double value, double threshold) { return value < threshold ? 0.0 : 
 // The area (solids and shells, each once) and length of the whole model, as composed so far.
 void ModelTotals(double& area, double& length)
 {
-#ifndef QEN_HAVE_GVP
-  area = 0;
-  length = 0;
-#else
   QENDXGvp last;
   QENDXGvp::GetLastGeometricProperties(last);
   const double shell = last.GetShellArea(); // -1 when the shells are already in the area
   area = last.GetArea() + (shell > 0 ? shell : 0.0);
   length = last.GetLength();
-#endif
 }
 
 void WriteHeaderLine(QENReport& report, const QENDXAnnotationVP& r)

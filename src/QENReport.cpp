@@ -11,6 +11,7 @@
 
 #include "QENDXAnnotationSetVP.h"
 #include "QENDXFileServices.h"
+#include "QENDXGvp.h"
 #include "QENDXStats.h"
 #include "QENDXUnicodeString.h"
 #include "QENEnvironment.h"
@@ -297,9 +298,11 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
     QENFFlush(_Descriptor);
   }
 
-  // Per-run state of the validation-property classes is reset here, in this order, once they
-  // exist: QENDXGvp::InitLastGeometricProperties, QENDXGvp::InitLastMaxError,
-  // QENDXAnnotationSetVP::InitLastMaxError, QENDXTvp::InitLastMaxError.
+  // Per-run state of the validation-property classes, in this order: QENDXGvp::
+  // InitLastGeometricProperties, QENDXGvp::InitLastMaxError, QENDXAnnotationSetVP::InitLastMaxError,
+  // QENDXTvp::InitLastMaxError.
+  QENDXGvp::InitLastGeometricProperties();
+  QENDXGvp::InitLastMaxError();
   QENDXAnnotationSetVP::InitLastMaxError();
   _ConversionStatus = -1;
   ResetVPStatuses();
