@@ -20,6 +20,7 @@
 #include "QENErrTool.h"
 #include "QENExchangeErr.h"
 #include "QENReport.h"
+#include "SampleAnnotations.h"
 
 namespace
 {
@@ -158,6 +159,8 @@ int main(int argc, char** argv)
     try {
       const std::string problem = ReadModel(model, modelPath, m);
       if (!problem.empty()) return Fail(modelPath + ": " + problem);
+      const std::string annotationProblem = ReadSampleAnnotations(model);
+      if (!annotationProblem.empty()) return Fail(modelPath + ": " + annotationProblem);
     } catch (const nlohmann::json::exception& e) {
       return Fail(modelPath + ": " + e.what());
     }
@@ -223,6 +226,7 @@ int main(int argc, char** argv)
     }
   }
   if (m.hasLayers) report->MessageLayers(m.layers);
+  CheckSampleAnnotations(report);
 
   report->WriteReport();
   int conversion = -1;
