@@ -188,8 +188,8 @@ public:
   const std::vector<QENDXAnnotationVP*>& GetGraphicalList() const noexcept { return _graphical; }
   const std::vector<QENDXAnnotationVP*>& GetSemanticList() const noexcept { return _semantic; }
   const std::vector<QENDXAnnotationVP*>& GetCaptureList() const noexcept { return _capture; }
-  // The records on an output geometry (null when none).
-  const std::vector<QENDXAnnotationVP*>* GetRecordsOfGeometry(int geometryId) const;
+  // The records on an output geometry, in the order they were attached (empty when none).
+  std::vector<QENDXAnnotationVP*> GetRecordsOfGeometry(int geometryId) const;
   bool IsGeometryMapBuilt() const noexcept { return _geometryMapBuilt != 0; }
   // Global counts: read and computed first and second graphical counts, semantic totals and the
   // counts of the six semantic types; -1 when unset.
@@ -233,9 +233,23 @@ private:
   std::vector<QENDXAnnotationVP*> _semantic;            // kind 2
   std::vector<QENDXAnnotationVP*> _capture;             // kind 3
   std::unordered_map<int, QENDXAnnotationVP*> _records; // identifier -> record (one reference)
-  // Output geometry identifier -> position in _geometry; _geometry keeps first-met order.
+  // The geometry dictionary: output geometry identifier -> position in _geometry, which keeps the
+  // first-met order. The records of one geometry form a chain through _links (one pool instead of
+  // one list per geometry: a large set has as many geometries as annotations, or more).
+  struct GeometryRecords
+  {
+    int id;
+    int head = -1; // first link, -1 when none
+    int tail = -1; // last link
+  };
+  struct Link
+  {
+    QENDXAnnotationVP* record;
+    int next;
+  };
   std::unordered_map<int, std::size_t> _geometryIndex;
-  std::vector<std::pair<int, std::vector<QENDXAnnotationVP*>>> _geometry;
+  std::vector<GeometryRecords> _geometry;
+  std::vector<Link> _links;
   std::int32_t _geometryMapBuilt = 0;
   GlobalCounts _read;
   GlobalCounts _computed;

@@ -307,11 +307,18 @@ HRESULT QENDXAnnotationSetVP::AddAllComputedFTAVP(
 void QENDXAnnotationSetVP::AttachToGeometry(int geometryId, QENDXAnnotationVP* record)
 {
   const auto [it, inserted] = _geometryIndex.emplace(geometryId, _geometry.size());
-  if (inserted) _geometry.emplace_back(geometryId, std::vector<QENDXAnnotationVP*>());
-  std::vector<QENDXAnnotationVP*>& list = _geometry[it->second].second;
-  // A record is attached with all its identifiers before the next record is, so it is already in
-  // this list exactly when it is the last one there.
-  if (list.empty() || list.back() != record) list.push_back(record);
+  if (inserted) _geometry.push_back({geometryId});
+  GeometryRecords& g = _geometry[it->second];
+  // A record is attached with all its identifiers before the next record is, so it is already on
+  // this geometry exactly when it is the last one there.
+  if (g.tail >= 0 && _links[static_cast<std::size_t>(g.tail)].record == record) return;
+  const int link = static_cast<int>(_links.size());
+  _links.push_back({record, -1});
+  if (g.tail >= 0)
+    _links[static_cast<std::size_t>(g.tail)].next = link;
+  else
+    g.head = link;
+  g.tail = link;
 }
 
 void QENDXAnnotationSetVP::DetachFromComputedGeometry(QENDXAnnotationVP* record)
@@ -319,8 +326,21 @@ void QENDXAnnotationSetVP::DetachFromComputedGeometry(QENDXAnnotationVP* record)
   for (const std::int32_t id : record->computedGeometry) {
     const auto it = _geometryIndex.find(id);
     if (it == _geometryIndex.end()) continue;
-    std::vector<QENDXAnnotationVP*>& list = _geometry[it->second].second;
-    list.erase(std::remove(list.begin(), list.end(), record), list.end());
+    GeometryRecords& g = _geometry[it->second];
+    int previous = -1;
+    for (int link = g.head; link >= 0;) {
+      const int next = _links[static_cast<std::size_t>(link)].next;
+      if (_links[static_cast<std::size_t>(link)].record == record) {
+        if (previous >= 0)
+          _links[static_cast<std::size_t>(previous)].next = next;
+        else
+          g.head = next;
+        if (g.tail == link) g.tail = previous;
+      } else {
+        previous = link;
+      }
+      link = next;
+    }
   }
 }
 
@@ -329,6 +349,16 @@ HRESULT QENDXAnnotationSetVP::BuildGeometryMap()
   if (_geometryMapBuilt) return S_FALSE;
   QENDXApplicativeDataMapping* mapping = QENDXApplicativeDataMapping::GetInstance();
   if (!mapping) return E_FAIL;
+
+  // Room for one output geometry per input identifier, the common case, so that the index does
+  // not rehash while it grows.
+  std::size_t inputs = _geometryIndex.size();
+  for (const auto* list : {&_graphical, &_capture})
+    for (const QENDXAnnotationVP* r : *list)
+      if (r->computedGeometry.empty() && r->inputGeometry && r->inputGeometryCount > 0)
+        inputs += static_cast<std::size_t>(r->inputGeometryCount);
+  _geometryIndex.reserve(inputs);
+  _links.reserve(_links.size() + inputs);
 
   QENRawCollint outputIds;
   QENRawCollint outputKinds;
@@ -352,15 +382,19 @@ HRESULT QENDXAnnotationSetVP::BuildGeometryMap()
 HRESULT QENDXAnnotationSetVP::GetAllGeomID(QENRawCollint& geometryIds)
 {
   BuildGeometryMap(); // a missing mapping leaves the semantic records' identifiers
-  for (const auto& entry : _geometry) geometryIds.Append(entry.first);
+  for (const GeometryRecords& g : _geometry) geometryIds.Append(g.id);
   return S_OK;
 }
 
-const std::vector<QENDXAnnotationVP*>* QENDXAnnotationSetVP::GetRecordsOfGeometry(
-    int geometryId) const
+std::vector<QENDXAnnotationVP*> QENDXAnnotationSetVP::GetRecordsOfGeometry(int geometryId) const
 {
+  std::vector<QENDXAnnotationVP*> records;
   const auto it = _geometryIndex.find(geometryId);
-  return it == _geometryIndex.end() ? nullptr : &_geometry[it->second].second;
+  if (it == _geometryIndex.end()) return records;
+  for (int link = _geometry[it->second].head; link >= 0;
+       link = _links[static_cast<std::size_t>(link)].next)
+    records.push_back(_links[static_cast<std::size_t>(link)].record);
+  return records;
 }
 
 HRESULT QENDXAnnotationSetVP::UpdateComputedAffectedGeoVP(int geometryId, double area,
@@ -372,7 +406,10 @@ HRESULT QENDXAnnotationSetVP::UpdateComputedAffectedGeoVP(int geometryId, double
   if (it == _geometryIndex.end()) return E_FAIL;
   // A capture's visible geometry is made of types 1 and 2 only.
   const bool visibleType = type == 1 || type == 2;
-  for (QENDXAnnotationVP* r : _geometry[it->second].second) {
+  for (int link = _geometry[it->second].head; link >= 0;
+       link = _links[static_cast<std::size_t>(link)].next)
+  {
+    QENDXAnnotationVP* r = _links[static_cast<std::size_t>(link)].record;
     if (r->kind == QENFTACapture && !visibleType) continue;
     if (area > 0) r->computedAffectedArea += area;
     if (length > 0) r->computedAffectedLength += length;

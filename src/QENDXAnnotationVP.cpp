@@ -210,7 +210,9 @@ HRESULT QENDXAnnotationVP::Compare(QENReport* report)
 {
   using Set = QENDXAnnotationSetVP;
   const bool exactPlusTess = Set::GetIsExactPlusTessInputFileWithTessImport();
-  const QENUnicodeString idName(("#" + std::to_string(identifier)).c_str());
+  std::string idText = std::to_string(identifier);
+  idText.insert(idText.begin(), '#');
+  const QENUnicodeString idName(idText.c_str());
   // Offers value to a largest-error slot (negative values are not computed).
   const auto offer = [](int slot, const QENUnicodeString& slotName, double value) {
     if (value >= 0) Set::SetLastMaxError(slot, slotName, value);

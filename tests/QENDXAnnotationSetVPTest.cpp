@@ -47,8 +47,8 @@ protected:
   std::vector<int> RecordsOn(int geometry) const
   {
     std::vector<int> ids;
-    if (const auto* list = _set.GetRecordsOfGeometry(geometry))
-      for (const QENDXAnnotationVP* r : *list) ids.push_back(r->identifier);
+    for (const QENDXAnnotationVP* r : _set.GetRecordsOfGeometry(geometry))
+      ids.push_back(r->identifier);
     return ids;
   }
 
