@@ -30,14 +30,6 @@ const std::map<std::string, QENFTAKind> kKinds = {
     {"capture", QENFTACapture},
 };
 
-// Validation-property codes of the semantic values served to the registry.
-constexpr int kPropAffectedArea = 20;
-constexpr int kPropAffectedLength = 21;
-constexpr int kPropAffectedGeometry = 22;
-constexpr int kPropSemanticText = 23;
-constexpr int kPropSemanticTotal = 25;
-constexpr int kPropFirstSemanticType = 26;
-
 bool IsPoint(const nlohmann::json& v)
 {
   if (!v.is_array() || v.size() != 3) return false;
@@ -153,17 +145,20 @@ void AddRecord(QENDXAnnotationSetVP& set, const nlohmann::json& record,
     // the annotation element.
     engine.SetSemanticElement(element, SemanticHandle(id));
     if (computed.contains("geometry"))
-      properties.SetIntegerList(SemanticHandle(id), kPropAffectedGeometry,
+      properties.SetIntegerList(SemanticHandle(id), QENDXAnnotationSetVP::PropAffectedGeometry,
                                 computed["geometry"].get<std::vector<std::int32_t>>());
     if (computed.contains("text"))
-      properties.SetString(SemanticHandle(id), kPropSemanticText,
+      properties.SetString(SemanticHandle(id), QENDXAnnotationSetVP::PropSemanticText,
                            computed["text"].get<std::string>().c_str());
     if (read.contains("text"))
-      properties.SetString(element, kPropSemanticText, read["text"].get<std::string>().c_str());
+      properties.SetString(element, QENDXAnnotationSetVP::PropSemanticText,
+                           read["text"].get<std::string>().c_str());
     if (read.contains("affected_area"))
-      properties.SetDouble(element, kPropAffectedArea, read["affected_area"].get<double>());
+      properties.SetDouble(element, QENDXAnnotationSetVP::PropAffectedArea,
+                           read["affected_area"].get<double>());
     if (read.contains("affected_length"))
-      properties.SetDouble(element, kPropAffectedLength, read["affected_length"].get<double>());
+      properties.SetDouble(element, QENDXAnnotationSetVP::PropAffectedLength,
+                           read["affected_length"].get<double>());
     break;
   }
 }
@@ -261,10 +256,11 @@ void CheckSampleAnnotations(QENReport* report)
   if (a.contains("semantic_counts")) {
     const nlohmann::json& semantic = a["semantic_counts"];
     if (semantic.contains("total"))
-      properties->SetInteger(nullptr, kPropSemanticTotal, semantic["total"].get<int>());
+      properties->SetInteger(nullptr, QENDXAnnotationSetVP::PropSemanticTotal,
+                             semantic["total"].get<int>());
     for (int t = 0; t < Set::SemanticTypes; ++t)
       if (semantic.contains(Set::SemanticTypeName(t)))
-        properties->SetInteger(nullptr, kPropFirstSemanticType + t,
+        properties->SetInteger(nullptr, QENDXAnnotationSetVP::PropFirstSemanticType + t,
                                semantic[Set::SemanticTypeName(t)].get<int>());
   }
   set->AddAllComputedFTAVP(QENBaseUnknown_var(engine), properties, QENFTASemantic);

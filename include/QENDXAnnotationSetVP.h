@@ -91,6 +91,18 @@ using GeometryType = std::int32_t;
 class KORVANE_API QENDXAnnotationSetVP : public QENBaseUnknown
 {
 public:
+  // Validation-property codes read from the framework (see the top of this header).
+  enum PropertyCode : int
+  {
+    PropAffectedArea = 20,
+    PropAffectedLength = 21,
+    PropAffectedGeometry = 22,
+    PropSemanticText = 23,
+    PropInteger24 = 24,
+    PropSemanticTotal = 25,
+    PropFirstSemanticType = 26, // 26..31, in SemanticTypeName order
+    PropInteger30 = 30,
+  };
   // Number of largest-error slots and of semantic types.
   static constexpr int MaxErrorSlots = 7;
   static constexpr int SemanticTypes = 6;

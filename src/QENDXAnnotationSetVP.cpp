@@ -12,16 +12,6 @@
 namespace
 {
 
-// Validation-property codes of the framework.
-constexpr int kPropAffectedArea = 20;
-constexpr int kPropAffectedLength = 21;
-constexpr int kPropAffectedGeometry = 22;
-constexpr int kPropSemanticText = 23;
-constexpr int kPropInteger24 = 24;
-constexpr int kPropSemanticTotal = 25;
-constexpr int kPropFirstSemanticType = 26; // 26..31, in SemanticTypeName order
-constexpr int kPropInteger30 = 30;
-
 constexpr GeometryType kRefusedGeometryType = 5;
 
 const char* const kSemanticTypeNames[QENDXAnnotationSetVP::SemanticTypes] = {
@@ -236,32 +226,32 @@ HRESULT QENDXAnnotationSetVP::AddAllReadFTAVP(
   if (kind != QENFTASemantic) return S_OK;
 
   int value = 0;
-  if (properties->GetInteger(nullptr, kPropSemanticTotal, value) >= 0) _read.semanticTotal = value;
+  if (properties->GetInteger(nullptr, PropSemanticTotal, value) >= 0) _read.semanticTotal = value;
   for (int t = 0; t < SemanticTypes; ++t)
-    if (properties->GetInteger(nullptr, kPropFirstSemanticType + t, value) >= 0)
+    if (properties->GetInteger(nullptr, PropFirstSemanticType + t, value) >= 0)
       _read.semantic[t] = value;
 
   for (QENDXAnnotationVP* r : _semantic) {
     void* element = r->element;
-    if (IsGeometricalTolerance(*r) && properties->GetInteger(element, kPropInteger30, value) >= 0) {
+    if (IsGeometricalTolerance(*r) && properties->GetInteger(element, PropInteger30, value) >= 0) {
       r->readInteger30 = value;
       r->readFlag = true;
     }
     QENUnicodeString text;
-    if (properties->GetString(element, kPropSemanticText, text) >= 0) {
+    if (properties->GetString(element, PropSemanticText, text) >= 0) {
       r->readSemanticText = text;
       r->readFlag = true;
     }
-    if (properties->GetInteger(element, kPropInteger24, value) >= 0) {
+    if (properties->GetInteger(element, PropInteger24, value) >= 0) {
       r->readInteger24 = value;
       r->readFlag = true;
     }
     double number = 0;
-    if (properties->GetDouble(element, kPropAffectedArea, number) >= 0) {
+    if (properties->GetDouble(element, PropAffectedArea, number) >= 0) {
       r->readAffectedArea = number;
       r->readFlag = true;
     }
-    if (properties->GetDouble(element, kPropAffectedLength, number) >= 0) {
+    if (properties->GetDouble(element, PropAffectedLength, number) >= 0) {
       r->readAffectedLength = number;
       r->readFlag = true;
     }
@@ -282,14 +272,14 @@ HRESULT QENDXAnnotationSetVP::AddAllComputedFTAVP(
     void* semantic = nullptr;
     if (pmi->GetSemanticElement(r->element, semantic) < 0 || !semantic) continue;
     int value = 0;
-    if (IsGeometricalTolerance(*r) && properties->GetInteger(semantic, kPropInteger30, value) >= 0)
+    if (IsGeometricalTolerance(*r) && properties->GetInteger(semantic, PropInteger30, value) >= 0)
       r->computedInteger30 = value;
     QENUnicodeString text;
-    if (properties->GetString(semantic, kPropSemanticText, text) >= 0)
+    if (properties->GetString(semantic, PropSemanticText, text) >= 0)
       r->computedSemanticText = text;
-    if (properties->GetInteger(semantic, kPropInteger24, value) >= 0) r->computedInteger24 = value;
+    if (properties->GetInteger(semantic, PropInteger24, value) >= 0) r->computedInteger24 = value;
     QENListValQENLONG32 geometry;
-    if (properties->GetIntegerList(semantic, kPropAffectedGeometry, geometry) >= 0 &&
+    if (properties->GetIntegerList(semantic, PropAffectedGeometry, geometry) >= 0 &&
         !geometry.IsEmpty())
     {
       // A second fill replaces the first: the record leaves the lists of its former geometry, so

@@ -16,6 +16,7 @@
 #include "QENGolden.h"
 #include "QENMsgCatalog.h"
 #include "QENReport.h"
+#include "QENReportingEnv.h"
 #include "QENTestScopes.h"
 
 namespace
@@ -378,14 +379,7 @@ TEST_F(QENDXAnnotationSetVPCompareTest, TolerancesAreSetEvenWithoutAReport)
 class QENDXAnnotationSetVPReportTest : public QENDXAnnotationSetVPCompareTest
 {
 protected:
-  ScopedEnv _logDir{"VOVEZOZ_LOG_DIR", std::nullopt};
-  ScopedEnv _reportDir{"QENReport", std::nullopt};
-  ScopedEnv _off{"QENDXNoReportAndErr", std::nullopt};
-  ScopedEnv _keep{"QENDXDONOTDELETEREPORT", std::nullopt};
-  ScopedEnv _stats{"QENDXStats", std::nullopt};
-  ScopedEnv _ktf{"QENDXKTFTools", std::nullopt};
-  ScopedEnv _level{"QENDXErrLevel", std::nullopt};
-  ScopedEnv _dump{"QENDXEnvVarDump", std::nullopt};
+  qentest::ReportingEnv _env;
   TempDir _dir{"annotations"};
 
   void SetUp() override
