@@ -374,6 +374,42 @@ TEST_F(QENDXAnnotationSetVPCompareTest, TolerancesAreSetEvenWithoutAReport)
   EXPECT_EQ(Set::_VP_FTA_Status, 0);
 }
 
+// Each measure exactly at its tolerance fails ("below" is strict), just under it passes; the
+// values are exact in binary so that no rounding decides.
+TEST_F(QENDXAnnotationSetVPCompareTest, EachMeasureFailsAtItsTolerance)
+{
+  struct Case
+  {
+    const char* what;
+    double readLength, computedLength;     // tolerance 0.25 mm
+    double readArea, computedArea;         // tolerance 1 %
+    double readAffected, computedAffected; // affected length, tolerance 2 %
+    int verdict;
+  };
+  const double u = -1;
+  const Case cases[] = {
+      {"length at 0.25", 10, 10.25, u, u, u, 0, 0}, {"length at 0.125", 10, 10.125, u, u, u, 0, 1},
+      {"area at 1 %", u, u, 100, 101, u, 0, 0},     {"area at 0.5 %", u, u, 100, 100.5, u, 0, 1},
+      {"affected at 2 %", u, u, u, u, 100, 98, 0},  {"affected at 1 %", u, u, u, u, 100, 99, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetClassState();
+    Set::WriteToleranceFTAVP(nullptr, 0.25, 1.0, 2.0);
+    Set set;
+    Create(set, 1, QENFTATessellated);
+    int* none = nullptr;
+    set.AddComputed_FTATess_VP(1, -1, -1, nullptr, c.computedArea, c.computedLength, nullptr);
+    set.AddRead_FTATess_VP(1, 0, none, -1, -1, nullptr, c.readArea, c.readLength, nullptr, -1,
+                           c.readAffected);
+    set.GetFTAVP(1)->computedAffectedLength = c.computedAffected;
+    set.AddRead_GlobalFTAGraphic_VP(0, -1);
+    set.AddComputed_GlobalFTAGraphic_VP(0, -1);
+    set.CompareAllFTAVP(nullptr);
+    EXPECT_EQ(Set::_VP_FTA_Status, c.verdict);
+  }
+}
+
 // ---- report and error-log lines -----------------------------------------------------------------
 
 class QENDXAnnotationSetVPReportTest : public QENDXAnnotationSetVPCompareTest
