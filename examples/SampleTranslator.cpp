@@ -3,7 +3,8 @@
 //   SampleTranslator <model.json>
 //
 // The JSON gives entity types with their elements and outcomes, the layer count, the join result
-// and the recovery steps used (see examples/data/bracket.json). The run writes <model>.rpt and
+// and the recovery steps used, and may give each body's geometric validation properties on the
+// source and the result (see SampleGeometry.h and examples/data/bracket.json). The run writes <model>.rpt and
 // <model>.err in $VOVEZOZ_LOG_DIR, else $QENReport, else the current directory, and prints where
 // they are. With QENDXStats=1 (or QENDXKTFTools) set, the report ends with the statistics section.
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "SampleGeometry.h"
 
 #include "QENDXStats.h"
 #include "QENErrTool.h"
@@ -76,6 +79,7 @@ struct Model
   int joined = 0, joinFailed = 0;
   std::string joinMessage;
   std::vector<std::string> recoveries;
+  SampleGeometry geometry;
 };
 
 // Fills m from json; gives what is wrong (empty when the model is good). A value of the wrong
@@ -126,7 +130,7 @@ std::string ReadModel(const nlohmann::json& json, const std::string& modelPath, 
   }
   for (const auto& recovery : json.value("recoveries", nlohmann::json::array()))
     if (recovery.is_string()) m.recoveries.push_back(recovery.get<std::string>());
-  return std::string();
+  return ReadSampleGeometry(json, m.geometry);
 }
 
 int Fail(const std::string& message)
@@ -204,6 +208,7 @@ int main(int argc, char** argv)
       }
     }
   }
+  CheckSampleGeometry(m.geometry);
   EndTimer(kTransferTimer);
 
   StartTimer(kJoinTimer);

@@ -68,10 +68,14 @@ public:
 
   double GetVolume() const noexcept { return _volume; }
   double GetLength() const noexcept { return _length; }
-  // Six values: minimum x y z, then maximum x y z.
+  // Six values: minimum x y z, then maximum x y z. The point getters give the set's own storage,
+  // writable through a non-const set (as callers hand them to report calls taking double*).
   const double* GetBoundingBox() const noexcept { return _boundingBox; }
+  double* GetBoundingBox() noexcept { return _boundingBox; }
   const double* GetCentroidShell() const noexcept { return _centroidShell; }
+  double* GetCentroidShell() noexcept { return _centroidShell; }
   const double* GetCentroidWire() const noexcept { return _centroidWire; }
+  double* GetCentroidWire() noexcept { return _centroidWire; }
   unsigned char IsInitialized() const noexcept { return _initialized; }
   // The area alone when independent-surface mode is on or the shell area is negative; otherwise
   // area plus shell area.
@@ -81,6 +85,10 @@ public:
   // The shell centroid for a body made only of surfaces (mode off, volume not positive, shell
   // area positive); otherwise the centroid.
   const double* GetCentroid() const noexcept;
+  double* GetCentroid() noexcept
+  {
+    return const_cast<double*>(static_cast<const QENDXGvp*>(this)->GetCentroid());
+  }
   // 1 when the box holds a value (its x minimum is not the largest finite double).
   bool HasBoundingBox() const noexcept;
 

@@ -42,7 +42,6 @@ private:
 // The process-wide state of the class besides the tolerances.
 struct GvpState
 {
-  unsigned char independentSurface = 0;
   QENDXGvp last;
   int compositionMode = 0; // 0 nothing composed, 1 only shells so far, 2 solids composed
   ComposedIdentifiers identifiers;
@@ -52,6 +51,9 @@ struct GvpState
   QENListValQENUnicodeString partNames;
   QENRawCollPV partProperties;
 };
+
+// Read by the getters and every comparison: a plain flag, so that reading it costs one load.
+unsigned char g_independentSurface = 0;
 
 GvpState& State()
 {
@@ -236,18 +238,15 @@ void QENDXGvp::SetBoundingBox(const double* const minimum, const double* const m
 
 double QENDXGvp::GetArea() const noexcept
 {
-  if (State().independentSurface || _shellArea < 0.0) return _area;
+  if (g_independentSurface || _shellArea < 0.0) return _area;
   return _area + _shellArea;
 }
 
-double QENDXGvp::GetShellArea() const noexcept
-{
-  return State().independentSurface ? _shellArea : -1.0;
-}
+double QENDXGvp::GetShellArea() const noexcept { return g_independentSurface ? _shellArea : -1.0; }
 
 const double* QENDXGvp::GetCentroid() const noexcept
 {
-  if (!State().independentSurface && _volume <= 0.0 && _shellArea > 0.0) return _centroidShell;
+  if (!g_independentSurface && _volume <= 0.0 && _shellArea > 0.0) return _centroidShell;
   return _centroid;
 }
 
@@ -271,7 +270,7 @@ ComparedAreas CompareAreas(double areaR, double shellAreaR, double areaT, double
                            const double* centroidT, const double* centroidShellT)
 {
   ComparedAreas c{areaR, areaT, shellAreaT, centroidShellT};
-  if (!State().independentSurface) {
+  if (!g_independentSurface) {
     if (shellAreaR >= 0.0) c.areaR += shellAreaR;
     if (shellAreaT >= 0.0) c.areaT += shellAreaT;
     return c;
@@ -289,9 +288,11 @@ ComparedAreas CompareAreas(double areaR, double shellAreaR, double areaT, double
   return c;
 }
 
+// Percentage of the reference's magnitude: a negative reference volume (a solid of reversed
+// orientation) would otherwise give a negative error that passes every tolerance.
 double RelativeError(double reference, double compared)
 {
-  return std::fabs(compared - reference) * 100.0 / reference;
+  return std::fabs(compared - reference) * 100.0 / std::fabs(reference);
 }
 
 void Difference(double* out, const double* a, const double* b)
@@ -331,7 +332,7 @@ int QENDXGvp::Equivalent(const QENDXGvp& compared, double diagonal, double& volu
   }
 
   areaError = c.areaR > 0.0 && c.areaT > 0.0 ? RelativeError(c.areaR, c.areaT) : 0.0;
-  if (!State().independentSurface)
+  if (!g_independentSurface)
     shellAreaError = -1.0;
   else if (_shellArea > 0.0 && c.shellAreaT != 0.0)
     shellAreaError = RelativeError(_shellArea, c.shellAreaT);
@@ -360,33 +361,38 @@ int QENDXGvp::Equivalent(const QENDXGvp& compared, double diagonal, double& volu
 int QENDXGvp::Equivalent(const QENDXGvp& compared, double diagonal, QENDXGvp& errors,
                          double* distances) const
 {
+  // Everything is worked out in locals and written out at the end: the error set or the
+  // distances may be the caller's own copy of either set, and the compiler need not reload the
+  // sets after each write.
   const QENDXGvp& t = compared;
-  const bool independent = State().independentSurface != 0;
+  const bool independent = g_independentSurface != 0;
   const ComparedAreas c =
       CompareAreas(_area, _shellArea, t._area, t._shellArea, t._centroid, t._centroidShell);
   const double tol1 = _Tol1GVP;
   const double tol2 = _Tol2GVP;
   const double tol3 = _Tol3GVP;
   diagonal = UsableDiagonal(diagonal);
-  double local[6];
-  double* d = distances ? distances : local;
+  double d[6] = {-1.0, -1.0, -1.0, -1.0, -1.0, -1.0};
 
-  // Relative errors.
+  // Relative errors (-1 where not computed).
   const bool shellsCompared = independent && _shellArea > 0.0 && c.shellAreaT > 0.0;
   const bool areasCompared = c.areaR > 0.0 && c.areaT > 0.0;
   const bool lengthsCompared = _length > 0.0 && t._length > 0.0;
-  errors._shellArea = shellsCompared ? RelativeError(_shellArea, c.shellAreaT) : -1.0;
-  errors._area = areasCompared ? RelativeError(c.areaR, c.areaT) : -1.0;
-  errors._volume = _volume != 0.0 && t._volume != 0.0 ? RelativeError(_volume, t._volume) : -1.0;
-  errors._length = lengthsCompared ? RelativeError(_length, t._length) : -1.0;
+  const double shellAreaError = shellsCompared ? RelativeError(_shellArea, c.shellAreaT) : -1.0;
+  const double areaError = areasCompared ? RelativeError(c.areaR, c.areaT) : -1.0;
+  const double volumeError =
+      _volume != 0.0 && t._volume != 0.0 ? RelativeError(_volume, t._volume) : -1.0;
+  const double lengthError = lengthsCompared ? RelativeError(_length, t._length) : -1.0;
 
   // Box differences, signed.
-  const bool boxes = HasBoundingBox() && t.HasBoundingBox();
-  for (int i = 0; i < 6; ++i)
-    errors._boundingBox[i] = boxes ? _boundingBox[i] - t._boundingBox[i] : -1.0;
+  double box[6];
+  const bool boxes = _boundingBox[0] != kBoxUnset && t._boundingBox[0] != kBoxUnset;
+  for (int i = 0; i < 6; ++i) box[i] = boxes ? _boundingBox[i] - t._boundingBox[i] : -1.0;
 
-  // Centroid: a body made only of surfaces is placed by its shell centroid.
-  d[0] = -1.0;
+  // Centroid: a body made only of surfaces is placed by its shell centroid. A compared point at
+  // exactly 0 0 0 is taken as absent and leaves the error set's centroid as it was.
+  double centroid[3];
+  bool centroidSet = false;
   if (areasCompared) {
     const double* pointR =
         !independent && _volume <= 0.0 && _shellArea > 0.0 ? _centroidShell : _centroid;
@@ -395,44 +401,50 @@ int QENDXGvp::Equivalent(const QENDXGvp& compared, double diagonal, QENDXGvp& er
     if (pointT[0] == 0.0 && pointT[1] == 0.0 && pointT[2] == 0.0) {
       d[0] = 0.0;
     } else {
-      Difference(errors._centroid, pointR, pointT);
-      d[0] = Norm(errors._centroid);
+      Difference(centroid, pointR, pointT);
+      d[0] = Norm(centroid);
+      centroidSet = true;
     }
   }
 
-  // Wire centroid.
-  d[1] = -1.0;
-  FillPoint(errors._centroidWire, 0.0);
+  double wire[3] = {0.0, 0.0, 0.0};
   if (lengthsCompared && !IsUnsetCentroid(_centroidWire) && !IsUnsetCentroid(t._centroidWire)) {
-    Difference(errors._centroidWire, _centroidWire, t._centroidWire);
-    d[1] = Norm(errors._centroidWire);
+    Difference(wire, _centroidWire, t._centroidWire);
+    d[1] = Norm(wire);
   }
 
-  // Shell centroid.
-  d[4] = -1.0;
-  FillPoint(errors._centroidShell, 0.0);
+  double shell[3] = {0.0, 0.0, 0.0};
   if (shellsCompared) {
-    Difference(errors._centroidShell, _centroidShell, c.centroidShellT);
-    d[4] = Norm(errors._centroidShell);
+    Difference(shell, _centroidShell, c.centroidShellT);
+    d[4] = Norm(shell);
   }
-  errors._initialized = 1;
 
   // Absolute centroid verdict (-1, not computed, counts as below).
   bool centroidsOk = Below(d[0], tol2) && Below(d[1], tol2) && Below(d[4], tol2);
 
   // Relative distances; above the switch point they decide instead.
-  d[2] = d[3] = d[5] = -1.0;
   if (tol3 > 0.0 && diagonal != 0.0) {
-    constexpr int kAbsolute[3] = {0, 1, 4};
-    constexpr int kRelative[3] = {2, 3, 5};
-    for (int i = 0; i < 3; ++i)
-      if (!(d[kAbsolute[i]] < 0.0)) d[kRelative[i]] = d[kAbsolute[i]] / diagonal * 100.0;
+    if (!(d[0] < 0.0)) d[2] = d[0] / diagonal * 100.0;
+    if (!(d[1] < 0.0)) d[3] = d[1] / diagonal * 100.0;
+    if (!(d[4] < 0.0)) d[5] = d[4] / diagonal * 100.0;
     if (diagonal > tol2 / tol3 * 100.0)
       centroidsOk = Below(d[2], tol3) && Below(d[3], tol3) && Below(d[5], tol3);
   }
 
-  const bool errorsOk = Below(errors._volume, tol1) && Below(errors._shellArea, tol1) &&
-                        Below(errors._area, tol1) && Below(errors._length, tol1);
+  const bool errorsOk = Below(volumeError, tol1) && Below(shellAreaError, tol1) &&
+                        Below(areaError, tol1) && Below(lengthError, tol1);
+
+  errors._volume = volumeError;
+  errors._area = areaError;
+  errors._shellArea = shellAreaError;
+  errors._length = lengthError;
+  for (int i = 0; i < 6; ++i) errors._boundingBox[i] = box[i];
+  if (centroidSet) SetPoint(errors._centroid, centroid);
+  SetPoint(errors._centroidWire, wire);
+  SetPoint(errors._centroidShell, shell);
+  errors._initialized = 1;
+  if (distances)
+    for (int i = 0; i < 6; ++i) distances[i] = d[i];
   return errorsOk && centroidsOk ? 1 : 0;
 }
 
@@ -469,13 +481,10 @@ HRESULT QENDXGvp::SetTolerances(const double& tolerance1, const double& toleranc
 
 void QENDXGvp::UseGVPforIndependentSurface(unsigned char use) noexcept
 {
-  State().independentSurface = use;
+  g_independentSurface = use;
 }
 
-unsigned char QENDXGvp::GVPforIndependentSurfaceUsed() noexcept
-{
-  return State().independentSurface;
-}
+unsigned char QENDXGvp::GVPforIndependentSurfaceUsed() noexcept { return g_independentSurface; }
 
 // --- The last properties
 
