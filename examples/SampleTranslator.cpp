@@ -27,6 +27,7 @@
 #include "QENErrTool.h"
 #include "QENExchangeErr.h"
 #include "QENReport.h"
+#include "SampleAnnotations.h"
 #include "SampleModelChecks.h"
 
 namespace
@@ -161,6 +162,8 @@ int Translate(const std::string& modelPath)
     try {
       const std::string problem = ReadModel(model, modelPath, m);
       if (!problem.empty()) return Fail(modelPath + ": " + problem);
+      const std::string annotationProblem = ReadSampleAnnotations(model);
+      if (!annotationProblem.empty()) return Fail(modelPath + ": " + annotationProblem);
     } catch (const nlohmann::json::exception& e) {
       return Fail(modelPath + ": " + e.what());
     }
@@ -228,6 +231,7 @@ int Translate(const std::string& modelPath)
   }
   if (m.hasLayers) report->MessageLayers(m.layers);
   RunSampleModelChecks();
+  CheckSampleAnnotations(report);
 
   report->WriteReport();
   int conversion = -1;

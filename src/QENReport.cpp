@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "QENDXAnnotationSetVP.h"
 #include "QENDXFileServices.h"
 #include "QENDXGlobalResult.h"
 #include "QENDXMemoryManagement.h"
@@ -305,6 +306,7 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
   // QENDXTvp::InitLastMaxError.
   QENDXGvp::InitLastGeometricProperties();
   QENDXGvp::InitLastMaxError();
+  QENDXAnnotationSetVP::InitLastMaxError();
   _ConversionStatus = -1;
   ResetVPStatuses();
   _Initialised = 1;
