@@ -21,6 +21,7 @@ class KORVANE_API QENDXProductExcludeServices
 public:
   QENDXProductExcludeServices(const QENDXProductExcludeServices&) = default;
   QENDXProductExcludeServices& operator=(const QENDXProductExcludeServices&) = default;
+  ~QENDXProductExcludeServices() = default;
 
   static QENDXProductExcludeServices* GetInstance();
 
@@ -33,7 +34,6 @@ public:
 
 private:
   QENDXProductExcludeServices() = default;
-  ~QENDXProductExcludeServices() = default;
 
   // Low 32 bits of the object's identity (0 for null).
   struct IdentityHash
