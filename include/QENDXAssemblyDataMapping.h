@@ -128,9 +128,10 @@ private:
   static QENUnicodeString GetInternalMappingUID(QENIExchangeProductLifeCycle* lifeCycle,
                                                 const QENUnicodeString& kind);
   HRESULT StoreInternalMappingAny(QENIExchangeProductLifeCycle* lifeCycle, void* object);
-  // Stores impl (GetImpl(0) of object) with a reference of its own through store.
-  template <class Store>
-  static HRESULT StoreWithOwnReference(const QENBaseUnknown_var& object, Store store);
+  // The store of a product or an instance (element): the untyped form, and the form that stores
+  // object's GetImpl(0) with a reference of its own.
+  HRESULT StoreInternalMappingOf(QENBaseUnknown* element, void* object);
+  HRESULT StoreInternalMappingOf(QENBaseUnknown* element, const QENBaseUnknown_var& object);
 
   static QENDXAssemblyDataMapping* _pInstance; // NOLINT(bugprone-reserved-identifier)
 

@@ -216,14 +216,21 @@ HRESULT QENDXAssemblyDataMapping::StoreInternalMappingAny(QENIExchangeProductLif
                                INSTANCE_TYPE_STORED_ID, object);
 }
 
-template <class Store>
-HRESULT QENDXAssemblyDataMapping::StoreWithOwnReference(const QENBaseUnknown_var& object,
-                                                        Store store)
+HRESULT QENDXAssemblyDataMapping::StoreInternalMappingOf(QENBaseUnknown* element, void* object)
 {
+  if (!element || !object) return E_INVALIDARG;
+  const QENIExchangeProductLifeCycle_var lifeCycle(element);
+  return StoreInternalMappingAny(lifeCycle.Get(), object);
+}
+
+HRESULT QENDXAssemblyDataMapping::StoreInternalMappingOf(QENBaseUnknown* element,
+                                                         const QENBaseUnknown_var& object)
+{
+  if (!element || !object) return E_INVALIDARG;
   QENBaseUnknown* impl = object->GetImpl(0);
   if (!impl) return E_UNEXPECTED;
-  impl->AddRef();
-  const HRESULT hr = store(static_cast<void*>(impl));
+  impl->AddRef(); // the table's own reference, dropped again when the store fails
+  const HRESULT hr = StoreInternalMappingOf(element, static_cast<void*>(impl));
   if (hr < 0) impl->Release();
   return hr;
 }
@@ -231,33 +238,25 @@ HRESULT QENDXAssemblyDataMapping::StoreWithOwnReference(const QENBaseUnknown_var
 HRESULT QENDXAssemblyDataMapping::StoreInternalMappingReference(
     const QENIExchangeProduct_var& product, void* object)
 {
-  if (!product || !object) return E_INVALIDARG;
-  const QENIExchangeProductLifeCycle_var lifeCycle(product);
-  return StoreInternalMappingAny(lifeCycle.Get(), object);
+  return StoreInternalMappingOf(product.Get(), object);
 }
 
 HRESULT QENDXAssemblyDataMapping::StoreInternalMappingReference(
     const QENIExchangeProduct_var& product, const QENBaseUnknown_var& object)
 {
-  if (!product || !object) return E_INVALIDARG;
-  return StoreWithOwnReference(
-      object, [&](void* impl) { return StoreInternalMappingReference(product, impl); });
+  return StoreInternalMappingOf(product.Get(), object);
 }
 
 HRESULT QENDXAssemblyDataMapping::StoreInternalMappingInstance(
     const QENIExchangeProductInstance_var& instance, void* object)
 {
-  if (!instance || !object) return E_INVALIDARG;
-  const QENIExchangeProductLifeCycle_var lifeCycle(instance);
-  return StoreInternalMappingAny(lifeCycle.Get(), object);
+  return StoreInternalMappingOf(instance.Get(), object);
 }
 
 HRESULT QENDXAssemblyDataMapping::StoreInternalMappingInstance(
     const QENIExchangeProductInstance_var& instance, const QENBaseUnknown_var& object)
 {
-  if (!instance || !object) return E_INVALIDARG;
-  return StoreWithOwnReference(
-      object, [&](void* impl) { return StoreInternalMappingInstance(instance, impl); });
+  return StoreInternalMappingOf(instance.Get(), object);
 }
 
 HRESULT QENDXAssemblyDataMapping::GetInternalMappingInstance(

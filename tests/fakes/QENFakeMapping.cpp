@@ -115,44 +115,27 @@ QENVar<FakeLifeCycleProduct> FakeLifeCycleProduct::Make(int identifier)
   return p;
 }
 
+HRESULT FakeInstancePart::GetReferenceProduct(QENIExchangeProduct_var& product)
+{
+  product = nullptr;
+  return E_FAIL;
+}
+HRESULT FakeInstancePart::GetIdentifier(int& identifier)
+{
+  identifier = 0;
+  return S_OK;
+}
+HRESULT FakeInstancePart::GetName(QENUnicodeString& name, QENUnicodeString& other)
+{
+  name = other = QENUnicodeString();
+  return S_OK;
+}
+
 QENVar<FakeLifeCycleInstance> FakeLifeCycleInstance::Make()
 {
   return MakeVar(new FakeLifeCycleInstance);
 }
-
-HRESULT FakeLifeCycleInstance::GetReferenceProduct(QENIExchangeProduct_var& product)
-{
-  product = nullptr;
-  return E_FAIL;
-}
-HRESULT FakeLifeCycleInstance::GetIdentifier(int& identifier)
-{
-  identifier = 0;
-  return S_OK;
-}
-HRESULT FakeLifeCycleInstance::GetName(QENUnicodeString& name, QENUnicodeString& other)
-{
-  name = other = QENUnicodeString();
-  return S_OK;
-}
-
 QENVar<FakePlainInstance> FakePlainInstance::Make() { return MakeVar(new FakePlainInstance); }
-
-HRESULT FakePlainInstance::GetReferenceProduct(QENIExchangeProduct_var& product)
-{
-  product = nullptr;
-  return E_FAIL;
-}
-HRESULT FakePlainInstance::GetIdentifier(int& identifier)
-{
-  identifier = 0;
-  return S_OK;
-}
-HRESULT FakePlainInstance::GetName(QENUnicodeString& name, QENUnicodeString& other)
-{
-  name = other = QENUnicodeString();
-  return S_OK;
-}
 
 QENVar<FakeLifeCycleRepresentation> FakeLifeCycleRepresentation::Make()
 {

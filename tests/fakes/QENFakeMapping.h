@@ -119,27 +119,28 @@ public:
   static QENVar<FakeLifeCycleProduct> Make(int identifier = 0);
 };
 
-// A product instance with life-cycle data, and one without (FakePlainInstance).
-class FakeLifeCycleInstance : public QENIExchangeProductInstance, public FakeLifeCycle
+// A product instance: no reference product, identifier 0, empty names.
+class FakeInstancePart : public virtual QENIExchangeProductInstance
 {
 public:
-  static const QENIID& InterfaceId() noexcept;
-  static QENVar<FakeLifeCycleInstance> Make();
-
   HRESULT GetReferenceProduct(QENIExchangeProduct_var& product) override;
   HRESULT GetIdentifier(int& identifier) override;
   HRESULT GetName(QENUnicodeString& name, QENUnicodeString& other) override;
 };
 
-class FakePlainInstance : public QENIExchangeProductInstance
+// A product instance with life-cycle data, and one without.
+class FakeLifeCycleInstance : public FakeInstancePart, public FakeLifeCycle
+{
+public:
+  static const QENIID& InterfaceId() noexcept;
+  static QENVar<FakeLifeCycleInstance> Make();
+};
+
+class FakePlainInstance : public FakeInstancePart
 {
 public:
   static const QENIID& InterfaceId() noexcept;
   static QENVar<FakePlainInstance> Make();
-
-  HRESULT GetReferenceProduct(QENIExchangeProduct_var& product) override;
-  HRESULT GetIdentifier(int& identifier) override;
-  HRESULT GetName(QENUnicodeString& name, QENUnicodeString& other) override;
 };
 
 // A representation, with life-cycle data (FakeLifeCycleRepresentation) or without.
