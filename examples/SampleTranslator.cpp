@@ -20,6 +20,7 @@
 #include "QENErrTool.h"
 #include "QENExchangeErr.h"
 #include "QENReport.h"
+#include "SampleMapping.h"
 #include "SampleModelChecks.h"
 
 namespace
@@ -225,6 +226,7 @@ int main(int argc, char** argv)
   }
   if (m.hasLayers) report->MessageLayers(m.layers);
   RunSampleModelChecks();
+  RunSampleMapping();
 
   report->WriteReport();
   int conversion = -1;
