@@ -46,22 +46,47 @@ QENVar<FakeValidationProperties> FakeValidationProperties::Make()
   return p;
 }
 
-HRESULT FakeValidationProperties::GetIntegerList(void*, int, QENListValQENLONG32&)
+namespace
 {
-  return E_FAIL;
-}
-
-HRESULT FakeValidationProperties::GetString(void*, int, QENUnicodeString&) { return E_FAIL; }
-
-HRESULT FakeValidationProperties::GetDouble(void*, int, double&) { return E_FAIL; }
-
-HRESULT FakeValidationProperties::GetInteger(void* element, int code, int& value)
+template <class Map, class Value>
+HRESULT Find(const Map& map, const void* element, int code, Value& value)
 {
-  _requests.push_back(code);
-  const auto it = _integers.find({element, code});
-  if (it == _integers.end()) return E_FAIL;
+  const auto it = map.find({element, code});
+  if (it == map.end()) return E_FAIL;
   value = it->second;
   return S_OK;
+}
+} // namespace
+
+HRESULT FakeValidationProperties::GetIntegerList(void* element, int propertyCode,
+                                                 QENListValQENLONG32& value)
+{
+  ++_calls;
+  const auto it = _lists.find({element, propertyCode});
+  if (it == _lists.end()) return E_FAIL;
+  value.RemoveAll();
+  for (const std::int32_t v : it->second) value.Append(v);
+  return S_OK;
+}
+
+HRESULT FakeValidationProperties::GetString(void* element, int propertyCode,
+                                            QENUnicodeString& value)
+{
+  ++_calls;
+  return Find(_strings, element, propertyCode, value);
+}
+
+HRESULT FakeValidationProperties::GetDouble(void* element, int propertyCode, double& value)
+{
+  ++_calls;
+  return Find(_doubles, element, propertyCode, value);
+}
+
+HRESULT FakeValidationProperties::GetInteger(void* element, int propertyCode, int& value)
+{
+  ++_calls;
+  _requests.push_back(propertyCode);
+  return Find(_integers, element, propertyCode, value);
 }
 
 const QENIID& FakeGraphicProperty::InterfaceId() noexcept

@@ -12,30 +12,53 @@
 #include <utility>
 #include <vector>
 
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "QENIExchangeExtendedGraphicProperty.h"
 #include "QENIExchangeProperty.h"
 #include "QENIExchangeValidationProperties.h"
+#include "QENUnicodeString.h"
 
 namespace qentest
 {
 
+// Properties by (element, code); a getter of a property never set gives E_FAIL and leaves the
+// output as it was. Counts the getter calls and keeps the codes GetInteger was asked for.
 class FakeValidationProperties : public QENIExchangeValidationProperties
 {
 public:
-  static QENVar<FakeValidationProperties> Make();
   static const QENIID& InterfaceId() noexcept;
+  static QENVar<FakeValidationProperties> Make();
 
-  void SetInteger(void* element, int code, int value) { _integers[{element, code}] = value; }
+  void SetInteger(const void* element, int code, int value) { _integers[{element, code}] = value; }
+  void SetDouble(const void* element, int code, double value) { _doubles[{element, code}] = value; }
+  void SetString(const void* element, int code, const char* value)
+  {
+    _strings[{element, code}] = QENUnicodeString(value);
+  }
+  void SetIntegerList(const void* element, int code, std::vector<std::int32_t> values)
+  {
+    _lists[{element, code}] = std::move(values);
+  }
+  int Calls() const noexcept { return _calls; }
   // The property codes asked by GetInteger, in order.
   const std::vector<int>& IntegerRequests() const noexcept { return _requests; }
 
-  HRESULT GetIntegerList(void* element, int code, QENListValQENLONG32& value) override;
-  HRESULT GetString(void* element, int code, QENUnicodeString& value) override;
-  HRESULT GetDouble(void* element, int code, double& value) override;
-  HRESULT GetInteger(void* element, int code, int& value) override;
+  HRESULT GetIntegerList(void* element, int propertyCode, QENListValQENLONG32& value) override;
+  HRESULT GetString(void* element, int propertyCode, QENUnicodeString& value) override;
+  HRESULT GetDouble(void* element, int propertyCode, double& value) override;
+  HRESULT GetInteger(void* element, int propertyCode, int& value) override;
 
 private:
-  std::map<std::pair<void*, int>, int> _integers;
+  using Key = std::pair<const void*, int>;
+  std::map<Key, int> _integers;
+  std::map<Key, double> _doubles;
+  std::map<Key, QENUnicodeString> _strings;
+  std::map<Key, std::vector<std::int32_t>> _lists;
+  int _calls = 0;
   std::vector<int> _requests;
 };
 
