@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "QENFakeAnnotations.h"
 #include "QENFakeFramework.h"
 #include "QENFakeMapping.h"
 
@@ -423,7 +424,7 @@ TEST_F(QENDXAssemblyDataMappingTest, GeometryTableSharesOneElementPerPair)
 
 TEST_F(QENDXAssemblyDataMappingTest, PrepareRegistersEveryGeometryReadAsAnInteger)
 {
-  qentest::FakeApplicativeDataMapping mapping;
+  qentest::FakeDataMapping mapping;
   for (const char* id : {"42", "  -7", "+15abc", "x9", "99999999999"})
     ASSERT_EQ(_map->StoreInGeometryId("part", id), S_OK);
   ASSERT_EQ(_map->StoreInGeometryId("other", "5"), S_OK);
@@ -441,7 +442,7 @@ TEST_F(QENDXAssemblyDataMappingTest, PrepareRegistersEveryGeometryReadAsAnIntege
 
 TEST_F(QENDXAssemblyDataMappingTest, PrepareStopsAtTheFirstFailedRegistration)
 {
-  qentest::FakeApplicativeDataMapping mapping;
+  qentest::FakeDataMapping mapping;
   mapping.FailStore(2);
   for (const char* id : {"1", "2", "3"}) ASSERT_EQ(_map->StoreInGeometryId("part", id), S_OK);
   EXPECT_EQ(_map->PrepareApplicativeDataMapping("part"), E_FAIL);
@@ -459,7 +460,7 @@ TEST_F(QENDXAssemblyDataMappingTest, WithoutAMappingPrepareAndUpdateFail)
 
 TEST_F(QENDXAssemblyDataMappingTest, UpdateCopiesWhatTheMappingKnows)
 {
-  qentest::FakeApplicativeDataMapping mapping;
+  qentest::FakeDataMapping mapping;
   mapping.SetRecord(42, {5001, 5002}, {1, 2}, 77);
   ASSERT_EQ(_map->StoreInGeometryId("part", "42"), S_OK);
   ASSERT_EQ(_map->StoreInGeometryId("part", "43"), S_OK); // unknown to the mapping: skipped
@@ -486,9 +487,9 @@ TEST_F(QENDXAssemblyDataMappingTest, UpdateCopiesWhatTheMappingKnows)
 
 TEST_F(QENDXAssemblyDataMappingTest, PrepareMakesTheMappingThroughTheHostFactory)
 {
-  static qentest::FakeApplicativeDataMapping* made = nullptr;
+  static qentest::FakeDataMapping* made = nullptr;
   QENDXApplicativeDataMapping::SetFactory([]() -> QENDXApplicativeDataMapping* {
-    made = new qentest::FakeApplicativeDataMapping;
+    made = new qentest::FakeDataMapping;
     return made;
   });
   ASSERT_EQ(_map->StoreInGeometryId("part", "8"), S_OK);

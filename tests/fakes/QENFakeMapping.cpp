@@ -159,58 +159,6 @@ QENVar<FakeBareMaterialReference> FakeBareMaterialReference::Make()
   return MakeVar(new FakeBareMaterialReference);
 }
 
-// ---- applicative-data mapping ----
-
-FakeApplicativeDataMapping::FakeApplicativeDataMapping()
-    : _former(QENDXApplicativeDataMapping::GetInstance())
-{
-  QENDXApplicativeDataMapping::SetInstance(this);
-}
-
-FakeApplicativeDataMapping::~FakeApplicativeDataMapping()
-{
-  if (QENDXApplicativeDataMapping::GetInstance() == this)
-    QENDXApplicativeDataMapping::SetInstance(_former);
-}
-
-void FakeApplicativeDataMapping::SetRecord(int inputId, std::initializer_list<int> first,
-                                           std::initializer_list<int> second, std::uint64_t value)
-{
-  LocateElembyZRMID& record = _records[inputId];
-  record.Identifier.BuildFromNum(inputId);
-  record.FirstList.RemoveAll();
-  record.SecondList.RemoveAll();
-  for (const int v : first) record.FirstList.Append(v);
-  for (const int v : second) record.SecondList.Append(v);
-  record.Value = value;
-}
-
-HRESULT FakeApplicativeDataMapping::StoreInputID(int inputId, const QENRawCollint* outputIds,
-                                                 const QENRawCollint* outputKinds)
-{
-  _stores.push_back({inputId, outputIds != nullptr || outputKinds != nullptr});
-  return _failing.count(inputId) ? E_FAIL : S_OK;
-}
-
-HRESULT FakeApplicativeDataMapping::LocateInputID(int inputId, QENRawCollint& outputIds,
-                                                  QENRawCollint& outputKinds)
-{
-  ++_locates;
-  const auto it = _records.find(inputId);
-  if (it == _records.end()) return E_FAIL;
-  outputIds.Append(it->second.FirstList);
-  outputKinds.Append(it->second.SecondList);
-  return S_OK;
-}
-
-HRESULT FakeApplicativeDataMapping::LocateInputID(int inputId, LocateElembyZRMID*& located)
-{
-  ++_locates;
-  const auto it = _records.find(inputId);
-  located = it == _records.end() ? nullptr : &it->second;
-  return located ? S_OK : E_FAIL;
-}
-
 // ---- versioning table ----
 
 FakeVersioningTable::FakeVersioningTable() : _former(QENZUZIVersioningMapping::GetInstance())

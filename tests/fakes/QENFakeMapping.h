@@ -1,30 +1,25 @@
 // The exchange-framework side of the mapping services, in memory, for tests and the sample: output
 // objects that count how many of them are alive, elements with life-cycle data (products,
-// instances, representations), material references, an applicative-data mapping and a versioning
-// table. No test framework needed.
+// instances, representations), material references and a versioning table (the applicative-data
+// mapping is FakeDataMapping of QENFakeAnnotations.h). No test framework needed.
 //
 //   auto live = std::make_shared<int>(0);
 //   auto body = qentest::FakeOutput::Make(live);              // *live == 1 until it is destroyed
 //   auto instance = qentest::FakeLifeCycleInstance::Make();
 //   instance->AddIdentifier("7f3a", "InternalMapping");
-//   qentest::FakeApplicativeDataMapping mapping;             // installed while it lives
-//   mapping.SetRecord(42, {5001}, {1}, 9);
 //   qentest::FakeVersioningTable versions;                   // installed while it lives
 //   versions.Add("uuid-1", "2026-01-02", "Bracket");
 //
 // Objects are held by _var (Make gives a _var holding the only reference).
 #pragma once
 
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "QENDXApplicativeDataMapping.h"
 #include "QENIExchangeMaterialReference.h"
 #include "QENIExchangeProduct.h"
 #include "QENIExchangeProductInstance.h"
@@ -172,44 +167,6 @@ class FakeBareMaterialReference : public QENIExchangeMaterialReference
 public:
   static const QENIID& InterfaceId() noexcept;
   static QENVar<FakeBareMaterialReference> Make();
-};
-
-// The framework's applicative-data mapping: a record (two lists and a value) per input identifier.
-// Installed as the process's mapping from construction to destruction (the former one returns
-// after). StoreInputID records its calls and gives failure for the identifiers told to fail.
-class FakeApplicativeDataMapping : public QENDXApplicativeDataMapping
-{
-public:
-  struct StoreCall
-  {
-    int inputId;
-    bool withLists;
-  };
-
-  FakeApplicativeDataMapping();
-  ~FakeApplicativeDataMapping() override;
-  FakeApplicativeDataMapping(const FakeApplicativeDataMapping&) = delete;
-  FakeApplicativeDataMapping& operator=(const FakeApplicativeDataMapping&) = delete;
-
-  void SetRecord(int inputId, std::initializer_list<int> first, std::initializer_list<int> second,
-                 std::uint64_t value);
-  void FailStore(int inputId) { _failing.insert(inputId); }
-  const std::vector<StoreCall>& StoreCalls() const noexcept { return _stores; }
-  int LocateCalls() const noexcept { return _locates; }
-
-  HRESULT StoreInputID(int inputId, const QENRawCollint* outputIds,
-                       const QENRawCollint* outputKinds) override;
-  // The record's lists appended to the outputs; E_FAIL without a record.
-  HRESULT LocateInputID(int inputId, QENRawCollint& outputIds, QENRawCollint& outputKinds) override;
-  // The record itself (owned by the mapping); E_FAIL and null without one.
-  HRESULT LocateInputID(int inputId, LocateElembyZRMID*& located) override;
-
-private:
-  std::map<int, LocateElembyZRMID> _records;
-  std::set<int> _failing;
-  std::vector<StoreCall> _stores;
-  int _locates = 0;
-  QENDXApplicativeDataMapping* _former;
 };
 
 // The framework's versioning table: what an earlier exchange recorded per element identifier (the
