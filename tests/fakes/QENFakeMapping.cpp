@@ -1,24 +1,19 @@
 #include "QENFakeMapping.h"
 
+#include "QENFakeFramework.h"
+
 namespace qentest
 {
 
-#define QENTEST_MAPPING_FAKE_ID(Class)                                                             \
-  const QENIID& Class::InterfaceId() noexcept                                                      \
-  {                                                                                                \
-    static const QENIID id{"qentest::" #Class, &QENIIDCaster<Class>};                              \
-    return id;                                                                                     \
-  }
-
-QENTEST_MAPPING_FAKE_ID(FakeOutput)
-QENTEST_MAPPING_FAKE_ID(FakePlainProduct)
-QENTEST_MAPPING_FAKE_ID(FakeLifeCycleProduct)
-QENTEST_MAPPING_FAKE_ID(FakeLifeCycleInstance)
-QENTEST_MAPPING_FAKE_ID(FakePlainInstance)
-QENTEST_MAPPING_FAKE_ID(FakeLifeCycleRepresentation)
-QENTEST_MAPPING_FAKE_ID(FakePlainRepresentation)
-QENTEST_MAPPING_FAKE_ID(FakeMaterialReference)
-QENTEST_MAPPING_FAKE_ID(FakeBareMaterialReference)
+QENTEST_FAKE_ID(FakeOutput)
+QENTEST_FAKE_ID(FakePlainProduct)
+QENTEST_FAKE_ID(FakeLifeCycleProduct)
+QENTEST_FAKE_ID(FakeLifeCycleInstance)
+QENTEST_FAKE_ID(FakePlainInstance)
+QENTEST_FAKE_ID(FakeLifeCycleRepresentation)
+QENTEST_FAKE_ID(FakePlainRepresentation)
+QENTEST_FAKE_ID(FakeMaterialReference)
+QENTEST_FAKE_ID(FakeBareMaterialReference)
 
 template <class T>
 QENVar<T> MakeVar(T* object)
