@@ -28,6 +28,7 @@
 #include "QENExchangeErr.h"
 #include "QENReport.h"
 #include "SampleAnnotations.h"
+#include "SampleMapping.h"
 #include "SampleModelChecks.h"
 
 namespace
@@ -232,6 +233,7 @@ int Translate(const std::string& modelPath)
   if (m.hasLayers) report->MessageLayers(m.layers);
   RunSampleModelChecks();
   CheckSampleAnnotations(report);
+  RunSampleMapping();
 
   report->WriteReport();
   int conversion = -1;
