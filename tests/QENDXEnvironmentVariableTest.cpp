@@ -6,12 +6,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "QENDXEnvironmentVariable.h"
 #include "QENDXUnicodeString.h"
+#include "QENEnvironment.h"
+#include "QENTestScopes.h"
 
 namespace
 {
@@ -22,17 +25,6 @@ std::string S(const QENDXUnicodeString& s) { return std::string(static_cast<std:
 class QENDXEnvironmentVariableTest : public ::testing::Test
 {
 protected:
-  void TearDown() override
-  {
-    for (const auto& [name, old] : _saved) {
-      if (old.first)
-        ::setenv(name.c_str(), old.second.c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-      QENDXEnvironmentVariable::ForgetAbout(QENDXUnicodeString(name.c_str()));
-    }
-  }
-
   // A variable name unique to this test; its environment value is restored on tear-down.
   QENDXUnicodeString Var(const std::string& suffix)
   {
@@ -45,20 +37,16 @@ protected:
   void Save(const std::string& name)
   {
     for (const auto& s : _saved)
-      if (s.first == name) return;
-    const char* v = std::getenv(name.c_str());
-    _saved.push_back({name, {v != nullptr, v ? v : ""}});
+      if (s->Name() == name) return;
+    _saved.push_back(std::make_unique<qentest::ScopedEnv>(name));
   }
   // Changes the environment behind the library's back.
   static void Put(const QENDXUnicodeString& name, const char* value)
   {
-    if (value)
-      ::setenv(name.ConvertToChar(), value, 1);
-    else
-      ::unsetenv(name.ConvertToChar());
+    QENSetEnv(name.ConvertToChar(), value);
   }
 
-  std::vector<std::pair<std::string, std::pair<bool, std::string>>> _saved;
+  std::vector<std::unique_ptr<qentest::ScopedEnv>> _saved;
 };
 
 TEST_F(QENDXEnvironmentVariableTest, UnsetAndEmptyVariablesHaveNoValue)

@@ -19,6 +19,7 @@
 #include "QENDXEnvironmentVariable.h"
 #include "QENDXFileServices.h"
 #include "QENDXUnicodeString.h"
+#include "QENTestScopes.h"
 
 namespace fs = std::filesystem;
 
@@ -77,27 +78,7 @@ std::vector<std::string> Tokens(const std::string& path)
   return out;
 }
 
-// Sets an environment variable through the cache for the test's lifetime, then restores it.
-class ScopedEnv
-{
-public:
-  ScopedEnv(const char* name, const char* value) : _name(name)
-  {
-    if (const char* old = std::getenv(name)) _old = old, _had = true;
-    if (value)
-      QENDXEnvironmentVariable::SetValue(QENDXUnicodeString(name), value);
-    else
-      QENDXEnvironmentVariable::UnsetValue(QENDXUnicodeString(name));
-  }
-  ~ScopedEnv()
-  {
-    QENDXEnvironmentVariable::SetValue(QENDXUnicodeString(_name.c_str()), _had ? _old.c_str() : "");
-  }
-
-private:
-  std::string _name, _old;
-  bool _had = false;
-};
+using qentest::ScopedEnv;
 
 // ------------------------------------------------------------------------------------------------
 // CheckFileName / IsAValidFileName

@@ -37,34 +37,7 @@ using qentest::ReadFile;
 using qentest::TempDir;
 using qentest::WriteFile;
 
-// Sets (value) or unsets (null) a variable through the library's environment cache, and puts the
-// former state back, in the environment and the cache, at scope end.
-class ScopedVariable
-{
-public:
-  ScopedVariable(const char* name, const char* value) : _name(name)
-  {
-    if (const char* old = std::getenv(name)) _old = old;
-    if (value)
-      QENDXEnvironmentVariable::SetValue(QENDXUnicodeString(name), value);
-    else
-      QENDXEnvironmentVariable::UnsetValue(QENDXUnicodeString(name));
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-  ~ScopedVariable()
-  {
-    if (_old)
-      ::setenv(_name.c_str(), _old->c_str(), 1);
-    else
-      ::unsetenv(_name.c_str());
-    QENDXEnvironmentVariable::ForgetAbout(QENDXUnicodeString(_name.c_str()));
-  }
-
-private:
-  std::string _name;
-  std::optional<std::string> _old;
-};
+using ScopedVariable = qentest::ScopedEnv;
 
 // Points the catalog search path at dir (in front of the current path, or alone) and drops the
 // catalog cache; both come back at scope end.

@@ -3,19 +3,23 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <mutex>
 #include <shared_mutex>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "QENEnvironment.h"
 #include "QENMsg.h"
 #include "QENMsgCatalogParser.h"
 
@@ -85,13 +89,23 @@ const std::string& InstalledDirectories()
   return dirs;
 }
 
-// The directories searched, in order: QENMsgCatalogPath, then the installed directories.
-std::string CurrentSearchPath()
+// The directories searched, in order: QENMsgCatalogPath, then the installed directories. The
+// variable is read afresh on every call (a changed path is searched at once); the string is built
+// again only when its value changed since this thread's last call.
+const std::string& CurrentSearchPath()
 {
-  std::string path;
-  if (const char* env = std::getenv("QENMsgCatalogPath")) path = env;
-  path += '\n'; // cannot occur in either part: keeps the two parts apart in the cache's memory
-  path += InstalledDirectories();
+  thread_local std::string lastValue;
+  thread_local bool lastSet = false;
+  thread_local std::string path;
+  std::string value;
+  const bool set = QENReadEnv("QENMsgCatalogPath", value);
+  if (path.empty() || set != lastSet || value != lastValue) {
+    path = value;
+    path += '\n'; // cannot occur in either part: keeps the two parts apart in the cache's memory
+    path += InstalledDirectories();
+    lastValue = std::move(value);
+    lastSet = set;
+  }
   return path;
 }
 
@@ -122,25 +136,71 @@ bool ValidName(std::string_view name)
          name.find('\0') == std::string_view::npos;
 }
 
-bool ReadFile(const std::string& path, std::string& bytes)
+// Outcome of reading one candidate file.
+enum class ReadOutcome
 {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  Read,   // bytes hold the file
+  Absent, // definitely not there: no such file, a path part that is no directory, or not a
+          // regular file (a directory or a device named like a catalog)
+  Failed  // could not be read now (permissions, descriptors, interrupted, I/O error): try again
+};
+
+// Reads a regular file without blocking on a FIFO and without exceptions; reason receives the
+// system's text for a failure.
+ReadOutcome ReadFile(const std::string& path, std::string& bytes, std::string& reason)
+{
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == ENOENT || e == ENOTDIR) return ReadOutcome::Absent;
+    reason = std::strerror(e);
+    return ReadOutcome::Failed;
+  }
+  struct stat st
+  {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return ReadOutcome::Absent;
+  }
+  bytes.clear();
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+      bytes.append(chunk, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n == 0) break;
+    if (errno == EINTR) continue;
+    reason = std::strerror(errno);
+    ::close(fd);
+    return ReadOutcome::Failed;
+  }
+  ::close(fd);
+  return ReadOutcome::Read;
 }
 
-CacheEntry LoadFromDisk(const std::string& name, const std::string& searchPath)
+// The catalog from the first directory that has it. transient is set when some directory could
+// not be read now: a catalog not found then is not remembered as missing.
+CacheEntry LoadFromDisk(const std::string& name, const std::string& searchPath, bool& transient)
 {
   CacheEntry entry;
   entry.searchPath = searchPath;
+  transient = false;
   std::string tried;
+  std::string failures;
   for (const std::string& dir : Directories(searchPath)) {
     const std::string file = dir + "/" + name + ".msg";
     std::string bytes;
-    if (!ReadFile(file, bytes)) {
+    std::string reason;
+    const ReadOutcome outcome = ReadFile(file, bytes, reason);
+    if (outcome != ReadOutcome::Read) {
       if (!tried.empty()) tried += ':';
       tried += dir;
+      if (outcome == ReadOutcome::Failed) {
+        transient = true;
+        failures += "; " + file + ": " + reason;
+      }
       continue;
     }
     QENMsgCatalogParseResult parsed = QENParseMsgCatalog(bytes);
@@ -156,7 +216,7 @@ CacheEntry LoadFromDisk(const std::string& name, const std::string& searchPath)
     return entry;
   }
   entry.error = "catalog \"" + name + "\" not found (" + name +
-                ".msg searched in: " + (tried.empty() ? "no directory" : tried) + ")";
+                ".msg searched in: " + (tried.empty() ? "no directory" : tried) + ")" + failures;
   return entry;
 }
 
@@ -199,7 +259,13 @@ int QENMsgCatalog::LoadMsgCatalog(const char* name)
   }
   if (searchPath.empty()) searchPath = CurrentSearchPath();
   // Parsed outside the lock; when two threads race, the first table stored wins and both use it.
-  CacheEntry fresh = LoadFromDisk(std::string(key), searchPath);
+  bool transient = false;
+  CacheEntry fresh = LoadFromDisk(std::string(key), searchPath, transient);
+  if (!fresh.table && transient) { // not remembered: the next load tries again
+    _name = QENUnicodeString(key);
+    _error = QENUnicodeString(std::string_view(fresh.error));
+    return 0;
+  }
   std::unique_lock<std::shared_mutex> lock(cache.mutex);
   auto it = cache.entries.find(key);
   if (it == cache.entries.end()) it = cache.entries.emplace(std::string(key), CacheEntry()).first;
