@@ -235,21 +235,30 @@ ThreadMemo* Memo()
   return tMemo;
 }
 
-// A new entry for name read from the environment (the caller holds the write scope).
-EntryPtr ReadEntry(const QENEnvironmentWriteScope& env, const QENDXUnicodeString& name,
-                   std::size_t hash)
+// A new entry for name holding value (no value when empty).
+EntryPtr MakeEntry(const QENDXUnicodeString& name, std::size_t hash, std::string value)
 {
   auto entry = std::make_shared<Entry>();
   entry->name = name;
   entry->hash = hash;
-  const std::string bytes = Utf8Bytes(name);
-  std::string value;
-  if (IsUsableName(bytes) && env.Read(bytes.c_str(), value) && !value.empty()) {
+  if (!value.empty()) {
     entry->hasValue = true;
     entry->bytes = std::move(value);
     entry->text = QENDXUnicodeString::FromUTF8(entry->bytes.data(), entry->bytes.size());
   }
   return entry;
+}
+
+// name's entry in root, or null.
+EntryPtr FindShared(const NodePtr& root, const QENDXUnicodeString& name, std::size_t hash)
+{
+  const Node* node = root.get();
+  for (unsigned depth = 0; node && !node->IsLeaf(); ++depth)
+    node = node->children[Slot(hash, depth)].get();
+  if (node)
+    for (const EntryPtr& e : node->entries)
+      if (View(e->name) == View(name)) return e; // shared: outlives a later publish
+  return EntryPtr();
 }
 
 // name's entry in the published cache, filled from the environment when missing. The caller holds
@@ -259,13 +268,11 @@ EntryPtr LockedEntry(const QENEnvironmentWriteScope& env, const QENDXUnicodeStri
 {
   CacheState& state = State();
   NodePtr root = state.Root();
-  const Node* node = root.get();
-  for (unsigned depth = 0; node && !node->IsLeaf(); ++depth)
-    node = node->children[Slot(hash, depth)].get();
-  if (node)
-    for (const EntryPtr& e : node->entries)
-      if (View(e->name) == View(name)) return e; // shared: outlives a later publish
-  EntryPtr entry = ReadEntry(env, name, hash);
+  if (EntryPtr found = FindShared(root, name, hash)) return found;
+  const std::string bytes = Utf8Bytes(name);
+  std::string value;
+  if (!IsUsableName(bytes) || !env.Read(bytes.c_str(), value)) value.clear();
+  EntryPtr entry = MakeEntry(name, hash, std::move(value));
   state.Publish(Insert(root, 0, entry));
   return entry;
 }
@@ -384,11 +391,15 @@ bool QENDXEnvironmentVariable::SetValue(const QENDXUnicodeString& name,
 
   const std::size_t hash = HashOf(View(name));
   const QENEnvironmentWriteScope env;
-  const EntryPtr current = LockedEntry(env, name, hash);
-  if (current->hasValue && valueBytes == current->bytes) return true;
+  CacheState& state = State();
+  NodePtr root = state.Root();
+  const EntryPtr current = FindShared(root, name, hash);
+  if (current && current->hasValue && valueBytes == current->bytes) return true;
   if (env.Set(nameBytes.c_str(), valueBytes.empty() ? nullptr : valueBytes.c_str()) == -1)
     return false;
-  State().Publish(Insert(State().Root(), 0, ReadEntry(env, name, hash)));
+  // The entry holds what the environment now holds: the bytes just set (one scan of the
+  // environment per write, the C library's own).
+  state.Publish(Insert(root, 0, MakeEntry(name, hash, valueBytes)));
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "QENDXEnvironmentVariable.h"
 #include "QENDXUnicodeString.h"
 #include "QENEnvironment.h"
+#include "QENExitCallback.h"
+#include "QENMsgCatalog.h"
 #include "QENTestScopes.h"
 
 namespace
@@ -387,3 +390,64 @@ TEST(QENDXEnvironmentVariableConcurrent, ReadersSeeEveryFinishedWrite)
 }
 
 } // namespace
+
+// Catalog loads read QENMsgCatalogPath on every miss while another thread sets thousands of
+// variables through the cache: every environment read and write goes through one lock, so the
+// readers never walk an environment that a writer is growing.
+TEST(QENDXEnvironmentVariableConcurrent, CatalogLookupsWhileAnotherThreadSetsManyVariables)
+{
+  constexpr int kReaders = 8;
+  constexpr int kVariables = 20000;
+  qentest::TempDir empty;
+  qentest::ScopedEnv path("QENMsgCatalogPath", empty.Path().string());
+  std::atomic<bool> done{false};
+  std::atomic<int> loaded{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < kReaders; ++t)
+    readers.emplace_back([&] {
+      while (!done.load(std::memory_order_acquire)) {
+        QENMsgCatalog catalog;
+        if (catalog.LoadMsgCatalog("KorvaneNoSuchCatalogForTheRace")) ++loaded;
+        (void)QENGetEnv("HOME");
+      }
+    });
+  std::vector<std::string> names;
+  names.reserve(kVariables);
+  for (int i = 0; i < kVariables; ++i) {
+    names.push_back("QENDXEnvTest_Concurrent_many_" + std::to_string(i));
+    EXPECT_TRUE(QENDXEnvironmentVariable::SetValue(QENDXUnicodeString(names.back().c_str()), i));
+  }
+  done.store(true, std::memory_order_release);
+  for (auto& th : readers) th.join();
+  EXPECT_EQ(loaded.load(), 0);
+  int back = -1;
+  EXPECT_TRUE(QENDXEnvironmentVariable::GetValue(QENDXUnicodeString(names[12345].c_str()), back));
+  EXPECT_EQ(back, 12345);
+  for (const std::string& name : names) {
+    QENDXEnvironmentVariable::UnsetValue(QENDXUnicodeString(name.c_str()));
+    QENDXEnvironmentVariable::ForgetAbout(QENDXUnicodeString(name.c_str()));
+  }
+}
+
+// The cache outlives the library's unload callbacks: a callback that reads a variable at process
+// exit gets its value (the process exits normally, in a child, so the exit really runs).
+TEST(QENDXEnvironmentVariableLifetime, UnloadCallbackReadsAVariableAtExit)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        QENSetEnv("QENDXEnvTest_AtExit", "still here");
+        QENDXUnicodeString value;
+        QENDXEnvironmentVariable::GetValue(QENDXUnicodeString("QENDXEnvTest_AtExit"), value);
+        vrm::internal::v1::exit_callback::do_register(
+            [] {
+              QENDXUnicodeString seen;
+              QENDXEnvironmentVariable::GetValue(QENDXUnicodeString("QENDXEnvTest_AtExit"), seen);
+              QENDXEnvironmentVariable::SetValue(QENDXUnicodeString("QENDXEnvTest_AtExit2"), "x");
+              std::fprintf(stderr, "at exit: %s\n", seen.ConvertToChar());
+            },
+            0);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "at exit: still here");
+}

@@ -5,15 +5,43 @@
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
+
+#include <pthread.h>
 #include <string>
 
 namespace
 {
 
-// Never destroyed: unload callbacks and other static destructors may still read the environment.
-std::shared_mutex& EnvironmentLock()
+// The environment lock: a reader-writer lock that prefers writers, so that a stream of readers
+// (catalog lookups on many threads) cannot hold off a thread that sets variables. Never destroyed:
+// unload callbacks and other static destructors may still read the environment.
+class EnvLock
 {
-  static auto* lock = new std::shared_mutex;
+public:
+  EnvLock()
+  {
+    pthread_rwlockattr_t attr;
+    pthread_rwlockattr_init(&attr);
+#if defined(__GLIBC__)
+    pthread_rwlockattr_setkind_np(&attr, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+#endif
+    pthread_rwlock_init(&_lock, &attr);
+    pthread_rwlockattr_destroy(&attr);
+  }
+  EnvLock(const EnvLock&) = delete;
+  EnvLock& operator=(const EnvLock&) = delete;
+  void lock() { pthread_rwlock_wrlock(&_lock); }
+  void unlock() { pthread_rwlock_unlock(&_lock); }
+  void lock_shared() { pthread_rwlock_rdlock(&_lock); }
+  void unlock_shared() { pthread_rwlock_unlock(&_lock); }
+
+private:
+  pthread_rwlock_t _lock;
+};
+
+EnvLock& EnvironmentLock()
+{
+  static auto* lock = new EnvLock;
   return *lock;
 }
 
