@@ -75,8 +75,10 @@ public:
 
   // Opens <directory of path>/<valid file name of path>.rpt and writes the header. Does nothing
   // once initialised. An input containing ".QENPart" or ".NZRM" is native (no detail lines);
-  // any other input is foreign. When the file cannot be opened the report stays closed and not
-  // initialised, so that a later call tries again.
+  // any other input is foreign. The report path line ("Le Report a pour path ...") goes to standard
+  // output once the file is open. When the file cannot be opened the report stays closed and not
+  // initialised, so that a later call tries again, and one line naming the file and the reason
+  // goes to standard error.
   void InitReport(const QENUnicodeString& path, const QENUnicodeString& input,
                   const QENUnicodeString& output);
 
@@ -150,7 +152,13 @@ public:
 
   // State.
   bool IsInitialised() const noexcept { return _Initialised != 0; }
+  // Open: the file was opened and no write to it has failed yet.
   bool IsOpen() const noexcept { return _Descriptor != 0; }
+  // The system's error number (errno) of the first write, flush or close of the file that failed,
+  // 0 when none did. After such a failure the file is closed (IsOpen() is false), one line naming
+  // the file and the reason has gone to standard error, and later lines are dropped; the results
+  // of PutReport and the other calls stay as documented.
+  int GetWriteError() const noexcept { return _WriteError; }
   std::int32_t GetForeignInput() const noexcept { return _ForeignInput; }
   std::int32_t GetDetailFlag() const noexcept { return _DetailFlag; }
   const QENUnicodeString& GetInputName() const noexcept { return _InputName; }
@@ -188,6 +196,8 @@ public:
 protected:
   // Writes the NUL-terminated text to the file when it is open.
   void Write(const char* text);
+  // Pushes the buffered lines to the file; a failure is recorded as for Write.
+  void Flush();
   // Formats into the line buffer (cut as said at the top) and writes it.
   void WriteFormatted(const char* format, ...)
 #if defined(__GNUC__)
@@ -208,6 +218,8 @@ private:
   QENReportByType* FindRecord(const QENUnicodeString& type);
   const QENReportByType* FindRecord(const QENUnicodeString& type) const;
   void RebuildIndex();
+  // Records the first failed write (errno), says it once on standard error and closes the file.
+  void WriteFailed();
   static void UpdateConversionStatus(std::int32_t status) noexcept;
   static std::int32_t NormalizeStatus(std::int32_t status) noexcept;
 
@@ -215,6 +227,7 @@ private:
   unsigned int _Descriptor = 0;
   char _Line[LineBufferSize];
   std::int32_t _Written = 0;
+  int _WriteError = 0; // errno of the first failed write, 0 when none
   QENUnicodeString _ReportPath;
   QENUnicodeString _InputName;
   QENUnicodeString _OutputName;

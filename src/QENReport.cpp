@@ -2,6 +2,7 @@
 #include "QENReport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "QENFile.h"
 #include "QENMsg.h"
 #include "QENTime.h"
+#include "internal/QENLogFileNames.h"
 
 const char* const QENReport::JoinType = "300";
 
@@ -149,7 +151,12 @@ QENReport::QENReport()
 QENReport::~QENReport()
 {
   if (_Descriptor) {
-    QENFClose(_Descriptor);
+    errno = 0;
+    if (QENFClose(_Descriptor) < 0 && _WriteError == 0) {
+      _WriteError = errno ? errno : EIO;
+      std::fprintf(stderr, "QENReport: cannot write the report %s: %s\n",
+                   _ReportPath.ConvertToChar(), std::strerror(_WriteError));
+    }
     _Descriptor = 0;
   }
   // The run status file for the test tool is written here (GenerateStatus) once that tool's
@@ -167,7 +174,30 @@ QENReport::~QENReport()
 
 void QENReport::Write(const char* text)
 {
-  if (_Descriptor && text) QENFPuts(_Descriptor, text, &_Written);
+  if (_Descriptor && text) {
+    errno = 0;
+    if (QENFPuts(_Descriptor, text, &_Written) < 0) WriteFailed();
+  }
+}
+
+void QENReport::Flush()
+{
+  if (!_Descriptor) return;
+  errno = 0;
+  if (QENFFlush(_Descriptor) < 0) WriteFailed();
+}
+
+void QENReport::WriteFailed()
+{
+  const int reason = errno ? errno : EIO;
+  if (_WriteError == 0) {
+    _WriteError = reason;
+    std::fprintf(stderr, "QENReport: cannot write the report %s: %s\n", _ReportPath.ConvertToChar(),
+                 std::strerror(reason));
+  }
+  // Nothing more can reach the file: it is closed, and IsOpen() now says so.
+  QENFClose(_Descriptor);
+  _Descriptor = 0;
 }
 
 void QENReport::WriteFormatted(const char* format, ...)
@@ -191,10 +221,7 @@ void QENReport::WriteFormatted(const char* format, ...)
   Write(_Line);
 }
 
-void QENReport::FlushReport()
-{
-  if (_Descriptor) QENFFlush(_Descriptor);
-}
+void QENReport::FlushReport() { Flush(); }
 
 int QENReport::LoadCatalog()
 {
@@ -228,23 +255,7 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
                       : 1;
 
   if (LoadCatalog()) {
-    QENUnicodeString dir, name;
-    QENSplitPath(path, dir, name);
-    const QENUnicodeString validName = QENDXFileServices::TransformToValidFileName(name);
-    QENUnicodeString reportPath;
-    if (dir.IsEmpty()) {
-      reportPath = validName;
-    } else {
-      QENDXUnicodeString joined(dir);
-      joined /= QENDXUnicodeString(validName);
-      reportPath = joined.AsQENUnicodeString();
-    }
-    reportPath += ".rpt";
-    _ReportPath = reportPath;
-
-    std::printf("***********    Le Report a pour path %s  ***********************\n",
-                _ReportPath.ConvertToChar());
-    std::fflush(stdout);
+    _ReportPath = qen::internal::LogFilePath(path, ".rpt");
 
     QENUnicodeString openPath = _ReportPath;
     if (!_Encoding.IsEmpty()) {
@@ -253,11 +264,19 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
         openPath = decoded;
     }
     unsigned int descriptor = 0;
+    errno = 0;
     if (QENFOpen(openPath.ConvertToChar(), "w", &descriptor) < 0 || descriptor == 0) {
+      const int reason = errno;
+      std::fprintf(stderr, "QENReport: cannot open the report %s: %s\n",
+                   _ReportPath.ConvertToChar(), reason ? std::strerror(reason) : "refused");
       _Descriptor = 0;
       return;
     }
     _Descriptor = descriptor;
+    _WriteError = 0;
+    std::printf("***********    Le Report a pour path %s  ***********************\n",
+                _ReportPath.ConvertToChar());
+    std::fflush(stdout);
 
     Write(HeaderValue(_ReportPath));
     Write("\n\n\n");
@@ -293,7 +312,7 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
       Write("\n");
     }
     Write("\n");
-    QENFFlush(_Descriptor);
+    Flush();
   }
 
   // Per-run state of the validation-property classes is reset here, in this order, once they
@@ -773,5 +792,5 @@ void QENReport::WriteReport()
   }
 
   if (_Stats && _Descriptor) _Stats->Write(_Descriptor);
-  if (_Descriptor) QENFFlush(_Descriptor);
+  Flush();
 }
