@@ -36,9 +36,15 @@ KORVANE_API void DeleteInstanceExchangeErr();
 
 // The text of key in catalog, without parameters ({n} stays as written).
 KORVANE_API QENUnicodeString MyMsgCatalog(const QENString& key, const QENString& catalog);
-// The text of key in catalog with the caller's parameters: {n} takes parameters[n-1]. The array must
-// hold at least as many strings as the highest {n} of the text; a null array leaves every {n}.
+// The text of key in catalog with the caller's parameters: {n} takes parameters[n-1]. This form
+// trusts the catalog: the array must hold at least as many strings as the highest {n} of the text
+// (the catalog text decides how many are read); a null array leaves every {n}. Prefer the counted
+// form below when the catalog is not under the caller's control.
 KORVANE_API QENUnicodeString MyMsgParsCatalog(const QENUnicodeString* parameters,
+                                              const QENString& key, const QENString& catalog);
+// The same with the array's length: a {n} past count is left as written (nothing past the array is
+// read); a null array or a count below 1 leaves every {n}. The library itself uses this form.
+KORVANE_API QENUnicodeString MyMsgParsCatalog(const QENUnicodeString* parameters, int count,
                                               const QENString& key, const QENString& catalog);
 // The text of key in catalog with four parameters, in order: {1} idText (empty when null), {2} name,
 // {3} levelTag (empty when null), {4} parameter. The form of the error-log element lines.

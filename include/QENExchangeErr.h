@@ -63,8 +63,13 @@ public:
 
   // Writes the text of key in catalog (nothing when it is empty).
   void PutMsg(const QENString& key, const QENString& catalog);
-  // Writes the text of key in catalog with parameters (see MyMsgParsCatalog).
+  // Writes the text of key in catalog with parameters (see MyMsgParsCatalog; this form trusts the
+  // catalog to use no more parameters than the array holds).
   void PutMsgPars(const QENUnicodeString* parameters, const QENString& key,
+                  const QENString& catalog);
+  // The same with the array's length (see the counted MyMsgParsCatalog): a {n} past count is left
+  // as written.
+  void PutMsgPars(const QENUnicodeString* parameters, int count, const QENString& key,
                   const QENString& catalog);
   // Writes the element line of key in catalog; every pointer may be null. level only tags the
   // line. Gives S_OK when a parameter was supplied, E_FAIL otherwise.

@@ -163,6 +163,8 @@ bool QENDXFileServices::IsUnicodeCharacter(char32_t c) { return c >= 128; }
 int QENDXFileServices::CheckFileName(const QENUnicodeString* path, char** out, int mode)
 {
   if (!path || path->IsEmpty()) return -1;
+  // A NUL anywhere would cut the name short for every system call: such a name is invalid.
+  if (path->View().find('\0') != std::string_view::npos) return QENDX_E_INVALIDFILENAME;
   QENUnicodeString real;
   if (FAILED(QENGetRealPath(*path, real)) || real.IsEmpty()) return -1;
 
@@ -468,6 +470,28 @@ HRESULT QENDXFileServices::TokenizePath(const QENUnicodeString& path,
   return S_OK;
 }
 
+namespace
+{
+
+// The elements of a tokenised absolute path with ".." resolved lexically (an element and the ".."
+// after it go; a ".." at the root stays at the root). "." is already left out by TokenizePath.
+void NormaliseTokens(QENListValQENUnicodeString& tokens)
+{
+  std::vector<QENUnicodeString> kept;
+  for (int i = 1; i <= tokens.Size(); ++i) {
+    const QENUnicodeString& t = tokens[i];
+    if (t.View() == "..") {
+      if (!kept.empty() && kept.back().View() != "/") kept.pop_back();
+      continue;
+    }
+    kept.push_back(t);
+  }
+  tokens.RemoveAll();
+  for (QENUnicodeString& t : kept) tokens.Append(std::move(t));
+}
+
+} // namespace
+
 HRESULT QENDXFileServices::GetRelativePath(const QENUnicodeString& from, const QENUnicodeString& to,
                                            QENUnicodeString& out)
 {
@@ -483,6 +507,8 @@ HRESULT QENDXFileServices::GetRelativePath(const QENUnicodeString& from, const Q
   hr = TokenizePath(to, toTokens);
   if (FAILED(hr)) return hr;
   if (fromTokens.IsEmpty() || toTokens.IsEmpty()) return E_UNEXPECTED;
+  NormaliseTokens(fromTokens);
+  NormaliseTokens(toTokens);
 
   int n = 0;
   while (n < fromTokens.Size() && n < toTokens.Size() && fromTokens[n + 1] == toTokens[n + 1]) ++n;

@@ -85,6 +85,13 @@ QENUnicodeString MyMsgParsCatalog(const QENUnicodeString* parameters, const QENS
   return QENMsg::BuildMessage(text, parameters, parameters ? HighestParameter(text) : 0);
 }
 
+QENUnicodeString MyMsgParsCatalog(const QENUnicodeString* parameters, int count,
+                                  const QENString& key, const QENString& catalog)
+{
+  return QENMsg::BuildMessage(CatalogText(key, catalog), parameters,
+                              parameters && count > 0 ? count : 0);
+}
+
 QENUnicodeString MyMsgPardCatalog(const char* idText, const QENUnicodeString& name,
                                   const QENString& key, const QENString& catalog,
                                   const char* levelTag, const QENUnicodeString& parameter)

@@ -215,6 +215,14 @@ void QENExchangeErr::PutMsgPars(const QENUnicodeString* parameters, const QENStr
   WriteMessageLine(MyMsgParsCatalog(parameters, key, catalog));
 }
 
+void QENExchangeErr::PutMsgPars(const QENUnicodeString* parameters, int count, const QENString& key,
+                                const QENString& catalog)
+{
+  _messageFlag = 1;
+  if (!IsOpen()) return;
+  WriteMessageLine(MyMsgParsCatalog(parameters, count, key, catalog));
+}
+
 HRESULT QENExchangeErr::PutMsgErr(const QENUnicodeString* name, const int* id, const QENString& key,
                                   const QENString& catalog, int level,
                                   const QENUnicodeString* parameter, const int* parentId)

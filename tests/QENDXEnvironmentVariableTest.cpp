@@ -313,6 +313,22 @@ TEST_F(QENDXEnvironmentVariableTest, CachedVariablesAreListedInNaturalOrder)
 }
 
 // Many threads reading, writing and forgetting the same few variables at once. Run under
+
+// A value holding a NUL would be stored cut: SetValue refuses it and changes nothing.
+TEST_F(QENDXEnvironmentVariableTest, ValueWithANulIsRefused)
+{
+  const QENDXUnicodeString name = Var("nul");
+  ASSERT_TRUE(QENDXEnvironmentVariable::SetValue(name, "before"));
+  const QENDXUnicodeString cut = QENDXUnicodeString::FromUTF8("ab\0cd", 5);
+  EXPECT_FALSE(QENDXEnvironmentVariable::SetValue(name, cut));
+  QENDXUnicodeString value;
+  ASSERT_TRUE(QENDXEnvironmentVariable::GetValue(name, value));
+  EXPECT_EQ(S(value), "before");
+  std::string env;
+  ASSERT_TRUE(QENReadEnv(name.ConvertToChar(), env));
+  EXPECT_EQ(env, "before");
+}
+
 // ThreadSanitizer, this shows that the cache and the environment are only touched under the lock.
 TEST(QENDXEnvironmentVariableConcurrent, GetSetForgetFromManyThreads)
 {

@@ -144,6 +144,21 @@ TEST(QENDXFileServicesCheck, ForbiddenAndControlCharactersInTheNamePartAreInvali
   EXPECT_EQ(Listing(dir.path()), before);
 }
 
+// A NUL anywhere makes the name invalid: the directory part too ("/etc\0zzz/passwd" would name
+// "/etc" for every system call).
+TEST(QENDXFileServicesCheck, NulAnywhereIsInvalid)
+{
+  for (const std::string& path :
+       {std::string("/etc\0zzz/passwd", 16), std::string("/tmp/a\0b", 9), std::string("\0/tmp", 5)})
+  {
+    const QENUnicodeString name{std::string_view(path)};
+    char* out = nullptr;
+    EXPECT_EQ(QENDXFileServices::CheckFileName(&name, &out, 0), QENDX_E_INVALIDFILENAME);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(QENDXFileServices::IsAValidFileName(name), 0);
+  }
+}
+
 TEST(QENDXFileServicesCheck, DirectoryPartIsNotSearchedInModeZero)
 {
   TempDir dir;
@@ -502,6 +517,11 @@ TEST(QENDXFileServicesPaths, GetRelativePath)
       {"/a/b/f", "/a", S_OK, ".."},
       {"/", "/", S_OK, "."},
       {"/a//b/./f", "/a/b/g", S_OK, "g"},
+      // ".." and "." are resolved lexically in both paths before the count.
+      {"/a/../b/f.txt", "/a/c", S_OK, "../a/c"},
+      {"/a/b/./../c/f.txt", "/a/c/g", S_OK, "g"},
+      {"/a/b/f", "/a/b/../c/g", S_OK, "../c/g"},
+      {"/../a/f", "/a/g", S_OK, "g"}, // ".." at the root stays at the root
       {"/a/f", "rel/m.stp", S_FALSE, "rel/m.stp"},
       {"/a/f", "", S_FALSE, ""},
       {"rel/f", "/a/m.stp", QENDX_E_NOTABSOLUTE, ""},

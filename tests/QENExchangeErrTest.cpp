@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -656,6 +657,30 @@ TEST_F(QENExchangeErrTest, IsRegisteredButNotMadeByTheFactory)
 }
 
 // ---- catalog texts and the motor trace ---------------------------------------------------------------
+
+// A catalog text that names more parameters than the caller passed ("{9}" with two): the counted
+// forms read nothing past the array and leave such a placeholder as written.
+TEST_F(QENExchangeErrTest, CountedFormsReadNoParameterPastTheArray)
+{
+  TempDir catalogs;
+  WriteFile(catalogs / "QENErrLogTest.msg", "K.Nine = \"{1} {2} {9}\"\n");
+  ScopedCatalogPath path(catalogs.Path(), false);
+  // On the heap, so that a read past the two strings is seen by AddressSanitizer.
+  const auto two = std::make_unique<QENUnicodeString[]>(2);
+  two[0] = QENUnicodeString("a");
+  two[1] = QENUnicodeString("b");
+  EXPECT_EQ(MyMsgParsCatalog(two.get(), 2, "K.Nine", "QENErrLogTest").View(), "a b {9}");
+  EXPECT_EQ(MyMsgParsCatalog(two.get(), 1, "K.Nine", "QENErrLogTest").View(), "a {2} {9}");
+  EXPECT_EQ(MyMsgParsCatalog(two.get(), 0, "K.Nine", "QENErrLogTest").View(), "{1} {2} {9}");
+  EXPECT_EQ(MyMsgParsCatalog(nullptr, 2, "K.Nine", "QENErrLogTest").View(), "{1} {2} {9}");
+
+  QENExchangeErr err;
+  const std::string base = _dir / "counted";
+  err.InitErr(QENUnicodeString(base.c_str()), QENUnicodeString(), QENUnicodeString());
+  err.PutMsgPars(two.get(), 2, "K.Nine", "QENErrLogTest");
+  err.CloseErr();
+  EXPECT_EQ(ReadFile(base + ".err"), base + ".err\n\n\na b {9}");
+}
 
 TEST_F(QENExchangeErrTest, CatalogFunctionsFillParametersByPosition)
 {
