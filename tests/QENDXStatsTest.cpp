@@ -187,7 +187,7 @@ TEST_F(QENDXStatsTest, TreeRunGolden)
 }
 
 // Started twice, stopped without a start, stopped twice, still running at Write; and starts
-// without stops pushing the running depth so deep that the tree description is cut to 75.
+// without stops pushing the running depth past the shown cap (the line keeps its whole label).
 TEST_F(QENDXStatsTest, IncoherentTimersGolden)
 {
   ScopedEnv stats("QENDXStats", "2");
@@ -229,6 +229,21 @@ TEST_F(QENDXStatsTest, IncoherentTimersGolden)
   g_fakeClock = 20125;
   s.EndTimer(110);
   ExpectGolden(s, "incoherent.txt");
+}
+
+// 100,000 starts of one timer: the next timer's line still holds its label, at the capped depth.
+TEST_F(QENDXStatsTest, DeepNestingKeepsEveryLabel)
+{
+  ScopedEnv stats("QENDXStats", "2");
+  QENDXStats s;
+  for (int i = 0; i < 100000; ++i) s.StartTimer(7);
+  s.StartTimer(110);
+  s.EndTimer(110);
+  const std::string text = Section(s);
+  const std::string expected = std::string(QENDXStats::MaxTreeDepth, '\t') +
+                               " |_ Tess Output Document Compute Tess From Brep";
+  EXPECT_NE(text.find(expected), std::string::npos) << text;
+  EXPECT_EQ(text.find(std::string(QENDXStats::MaxTreeDepth + 1, '\t')), std::string::npos);
 }
 
 TEST_F(QENDXStatsTest, MassPropertyFtaAndCompositesGolden)
