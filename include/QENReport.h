@@ -32,7 +32,9 @@
 //   statistics section of QENDXStats (when statistics are on)
 //
 // Lines are formatted in a buffer of 2,048 bytes: a longer line is cut to 2,047 bytes, at a
-// character boundary, keeping its closing line feed.
+// character boundary, keeping its closing line feed. A detail line is cut in its element part, so
+// that its type and outcome stay. In the summary table a line feed in a type name is written as a
+// blank (its detail lines keep it).
 //
 // Statuses of PutReport: 1 transferred, 2 degenerated, 3 unsupported, 4 unsupported child,
 // -1 ko topology, 5 out of model size, 6 invalid, 0 and any other value ko geometry. The type
@@ -261,6 +263,7 @@ private:
   int _LastPosition = 0;               // position of the record of the previous count (0: none)
   mutable bool _ListHandedOut = false; // GetListOfReportByType was called: misses are checked too
   std::string _DetailText;             // the two parts of a detail line, written at once
+  std::string _DetailTail;             // the type and outcome part of a detail line
 
   static std::int32_t _ConversionStatus;
   static std::int32_t _StatusVP;
