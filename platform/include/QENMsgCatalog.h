@@ -69,6 +69,10 @@ public:
   // Drops every cached catalog, found or missing, so that the next load reads the files again.
   // For tests that rewrite catalog files; catalogs held by live objects stay valid.
   static void ResetCacheForTest();
+  // Replaces the installed catalog directories (":"-separated; "" searches QENMsgCatalogPath only),
+  // or restores them with null, so that a test decides every directory searched whatever is
+  // installed on the machine. Also drops the cache.
+  static void SetInstalledDirectoriesForTest(const char* directories);
 
 private:
   std::shared_ptr<const QENMsgCatalogTable> _table;

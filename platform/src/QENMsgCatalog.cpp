@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -66,11 +67,16 @@ Cache& TheCache()
   return *c;
 }
 
+// The installed directories a test set in their place (SetInstalledDirectoriesForTest).
+std::atomic<const std::string*> g_installedForTest{nullptr};
+
 // The installed catalog directories, ":"-separated: the one beside this library
 // (<libdir>/../share/KorvaneServices/catalogs, so that an installation moved or made with
 // `cmake --install --prefix` finds its catalogs), then the one the build was configured for.
 const std::string& InstalledDirectories()
 {
+  if (const std::string* forTest = g_installedForTest.load(std::memory_order_acquire))
+    return *forTest;
   static const std::string dirs = [] {
     std::string result;
     Dl_info info{};
@@ -99,10 +105,13 @@ const std::string& CurrentSearchPath()
   thread_local std::string path;
   std::string value;
   const bool set = QENReadEnv("QENMsgCatalogPath", value);
-  if (path.empty() || set != lastSet || value != lastValue) {
+  const std::string& installed = InstalledDirectories();
+  if (path.empty() || set != lastSet || value != lastValue ||
+      std::string_view(path).substr(path.find('\n') + 1) != installed)
+  {
     path = value;
     path += '\n'; // cannot occur in either part: keeps the two parts apart in the cache's memory
-    path += InstalledDirectories();
+    path += installed;
     lastValue = std::move(value);
     lastSet = set;
   }
@@ -312,6 +321,14 @@ QENUnicodeString QENMsgCatalog::BuildMessage(const char* catalog, const char* ke
     if (it != cat._table->texts.end()) return QENMsg::BuildMessage(it->second, parameters, count);
   }
   return QENMsg::BuildMessage(defaultText, parameters, count);
+}
+
+void QENMsgCatalog::SetInstalledDirectoriesForTest(const char* directories)
+{
+  // Earlier values are kept (never freed): a thread may still read one.
+  g_installedForTest.store(directories ? new std::string(directories) : nullptr,
+                           std::memory_order_release);
+  ResetCacheForTest();
 }
 
 void QENMsgCatalog::ResetCacheForTest()
