@@ -225,9 +225,12 @@ int main(int argc, char** argv)
     std::printf("%-8s %-8d %-22s %12.2f %12.2f %7.2fx\n", "both", 1, "GetValueString (alt.)",
                 altLib->time, altBase->time, altLib->time / altBase->time);
   for (const int n : {5000, 10000, 20000}) {
-    const std::string suffix = "/" + std::to_string(n) + "/iterations:1";
-    const korvanebench::Figure* base = reporter.Find("BM_SetenvMany" + suffix);
-    const korvanebench::Figure* lib = reporter.Find("BM_SetValueMany" + suffix);
+    char baseName[64];
+    char libName[64];
+    std::snprintf(baseName, sizeof baseName, "BM_SetenvMany/%d/iterations:1", n);
+    std::snprintf(libName, sizeof libName, "BM_SetValueMany/%d/iterations:1", n);
+    const korvanebench::Figure* base = reporter.Find(baseName);
+    const korvanebench::Figure* lib = reporter.Find(libName);
     if (base && lib)
       std::printf("%-8s %-8d %-22s %12.2f %12.2f %7.2fx   (ms, %d variables set)\n", "many", 1,
                   "SetValue", lib->time, base->time, lib->time / base->time, n);

@@ -368,13 +368,15 @@ TEST_F(QENReportTest, LongElementNamesAreCutAtACharacterBoundary)
   // and outcome.
   const std::string tail = "  - type T: failed, bad geometry\n";
   const std::size_t room = 2047 - tail.size();
-  EXPECT_TRUE(text.find("\n" + std::string(room, 'a') + tail) != std::string::npos) << text;
+  EXPECT_TRUE(text.find(std::string("\n") + std::string(room, 'a') + tail) != std::string::npos)
+      << text;
   EXPECT_TRUE(text.find(std::string(room + 1, 'a')) == std::string::npos);
   // The cut falls inside a character when room is odd: it keeps whole characters.
-  const std::string cut = "\n" + accented.substr(0, room & ~std::size_t{1}) + tail;
+  const std::string cut = std::string("\n") + accented.substr(0, room & ~std::size_t{1}) + tail;
   EXPECT_TRUE(text.find(cut) != std::string::npos) << "the cut keeps whole characters";
   // A type too long for the line: the element keeps its start, the type is cut, the line feed stays.
-  EXPECT_TRUE(text.find("\nx  - type " + std::string(2036, 'T') + "\n") != std::string::npos)
+  EXPECT_TRUE(text.find(std::string("\nx  - type ") + std::string(2036, 'T') + "\n") !=
+              std::string::npos)
       << "a cut line keeps its line feed";
   std::size_t start = 0;
   for (std::size_t lf; (lf = text.find('\n', start)) != std::string::npos; start = lf + 1)
