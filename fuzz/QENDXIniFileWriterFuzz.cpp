@@ -1,7 +1,7 @@
 // Settings round trip on a failing disk: the input is read as an INI file, written back through
 // QENDXKeyValueConfigFile with the INI writer, with the stream made to fail (as a full disk makes
 // it fail) when the first byte says so. A failed write gives E_FAIL and leaves the old file byte
-// for byte; a successful one reads back to the same file when written again.
+// for byte; a successful one leaves exactly what the writer wrote.
 #include <unistd.h>
 
 #include <cstddef>
@@ -57,8 +57,10 @@ const std::string& Dir()
   return dir;
 }
 
-// Reads path as settings and writes them to target; the result of the write.
-HRESULT RoundTrip(const std::string& path, const std::string& target, bool fail)
+// Reads path as settings and writes them to target; the result of the write. reference receives
+// what the INI writer gives for the same settings on a plain stream.
+HRESULT RoundTrip(const std::string& path, const std::string& target, bool fail,
+                  std::string& reference)
 {
   QENDXKeyValueConfigFile config;
   if (config.SetSettingsFile(QENDXUnicodeString(path.c_str()), QENDXKeyValueConfigFile::READ) !=
@@ -66,6 +68,13 @@ HRESULT RoundTrip(const std::string& path, const std::string& target, bool fail)
     std::abort();
   const QENDXIniFileReader reader;
   config.ReadSettingsFromFile(reader);
+  {
+    const std::string plain = Dir() + "/reference.ini";
+    std::fstream out(plain, std::ios::out | std::ios::trunc | std::ios::binary);
+    QENDXIniFileWriter().WriteSettingsToFile(config.GetRootSettings(), out);
+    out.close();
+    reference = Slurp(plain);
+  }
   if (config.SetSettingsFile(QENDXUnicodeString(target.c_str()), QENDXKeyValueConfigFile::WRITE) !=
       S_OK)
     std::abort();
@@ -80,18 +89,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool fail = (data[0] & 1) != 0;
   const std::string input = Dir() + "/input.ini";
   const std::string target = Dir() + "/target.ini";
-  const std::string again = Dir() + "/again.ini";
   Put(input, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
   const std::string old = "[kept]\nold=\"value\"\n";
   Put(target, old);
-  const HRESULT hr = RoundTrip(input, target, fail);
+  std::string reference;
+  const HRESULT hr = RoundTrip(input, target, fail, reference);
   if (fail) {
+    // A failed write: E_FAIL, the old file byte for byte.
     if (hr != E_FAIL || Slurp(target) != old) std::abort();
     return 0;
   }
-  if (hr != S_OK) std::abort();
-  // What was written reads back to the same settings: writing them again gives the same bytes.
-  Put(again, "");
-  if (RoundTrip(target, again, false) != S_OK || Slurp(again) != Slurp(target)) std::abort();
+  // A successful one: the whole new content in place of the old.
+  if (hr != S_OK || Slurp(target) != reference) std::abort();
   return 0;
 }

@@ -1,7 +1,7 @@
 // GetRelativePath on two arbitrary absolute paths (the input split at its first line feed): never
 // crashes, and for paths of plain elements ("a", "b", ".", "..", separators) the relative path
 // leads from the directory of the first to the second: joined to that directory and normalised,
-// it gives the second path normalised.
+// it gives the second path normalised (and "." names the first path itself).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -50,6 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (from.find_first_not_of("ab./") != std::string::npos ||
       to.find_first_not_of("ab./") != std::string::npos)
     return 0;
+  // A path to from itself is ".".
+  if (Normalised(from) == Normalised(to)) {
+    if (out.View() != ".") std::abort();
+    return 0;
+  }
   std::vector<std::string> dir = Normalised(from);
   if (!dir.empty()) dir.pop_back(); // the file's directory
   std::string joined;

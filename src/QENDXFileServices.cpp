@@ -510,14 +510,27 @@ HRESULT QENDXFileServices::GetRelativePath(const QENUnicodeString& from, const Q
   NormaliseTokens(fromTokens);
   NormaliseTokens(toTokens);
 
+  // The same path: ".".
+  if (fromTokens.Size() == toTokens.Size()) {
+    int i = 1;
+    while (i <= fromTokens.Size() && fromTokens[i] == toTokens[i]) ++i;
+    if (i > fromTokens.Size()) {
+      out = QENUnicodeString(".");
+      return S_OK;
+    }
+  }
+  // Elements shared with the directory of from (its last element is the file; the root alone is a
+  // directory): the file's own name is no directory to stay in.
+  const int directoryElements = std::max(1, fromTokens.Size() - 1);
   int n = 0;
-  while (n < fromTokens.Size() && n < toTokens.Size() && fromTokens[n + 1] == toTokens[n + 1]) ++n;
+  while (n < directoryElements && n < toTokens.Size() && fromTokens[n + 1] == toTokens[n + 1]) ++n;
   if (n == 0) {
     out = to;
     return S_FALSE;
   }
   QENUnicodeString result;
-  for (int i = n + 1; i < fromTokens.Size(); ++i) result = JoinPath(result, QENUnicodeString(".."));
+  for (int i = n + 1; i <= directoryElements && i < fromTokens.Size(); ++i)
+    result = JoinPath(result, QENUnicodeString(".."));
   for (int i = n + 1; i <= toTokens.Size(); ++i) result = JoinPath(result, toTokens[i]);
   out = result.IsEmpty() ? QENUnicodeString(".") : result;
   return S_OK;

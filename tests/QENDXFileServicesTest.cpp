@@ -522,6 +522,10 @@ TEST(QENDXFileServicesPaths, GetRelativePath)
       {"/a/b/./../c/f.txt", "/a/c/g", S_OK, "g"},
       {"/a/b/f", "/a/b/../c/g", S_OK, "../c/g"},
       {"/../a/f", "/a/g", S_OK, "g"}, // ".." at the root stays at the root
+      // The file's own name is no directory of the path: "/x/f" to "/x/f/g" goes through f.
+      {"/x/f", "/x/f/g", S_OK, "f/g"},
+      {"/a/", "/a/b/bb", S_OK, "a/b/bb"},
+      {"/", "/x", S_OK, "x"},
       {"/a/f", "rel/m.stp", S_FALSE, "rel/m.stp"},
       {"/a/f", "", S_FALSE, ""},
       {"rel/f", "/a/m.stp", QENDX_E_NOTABSOLUTE, ""},
