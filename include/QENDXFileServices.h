@@ -53,6 +53,17 @@ public:
 
   // S_OK when the file (or directory) grants read access, else E_FAIL.
   static HRESULT IsAReadableFile(const QENUnicodeString& path);
+
+  // Reported checks: as the silent forms above, but a failed check is also passed to the
+  // framework's reporter component (QENDXReporter: error type 2 under "PathERR_1001" for an
+  // unreadable file, "PathERR_1021" for an invalid name, with text as its second text) and to the
+  // error log when it exists (PutMsg with the key "QENDXFileServices.Error.InputFileNotReadable"
+  // or "QENDXFileServices.Error.InvalidName" in the catalog named by text). Both give E_FAIL for
+  // a failed check, S_OK otherwise. With checkReadable the readability check runs first and its
+  // failure is returned before the name is checked.
+  static HRESULT IsAValidFileName(const QENUnicodeString& name, const QENUnicodeString& text,
+                                  bool checkReadable);
+  static HRESULT IsAReadableFile(const QENUnicodeString& path, const QENUnicodeString& text);
   // S_OK when the file exists and grants write access; E_FAIL when it exists without write access.
   // A file that does not exist yet: S_OK when its directory is an existing writable directory (a
   // name without a directory part is looked for in the current directory), else E_FAIL. E_FAIL
