@@ -205,7 +205,9 @@ TEST(QENDXFileSystemSizes, HumanReadableAcrossEveryUnitBoundary)
       {2 * TiB, "2TiB"},
   };
   for (const auto& c : cases) {
-    const fs::path p = dir.Path() / ("f" + std::to_string(c.size));
+    std::string file(1, 'f');
+    file += std::to_string(c.size);
+    const fs::path p = dir.Path() / file;
     qentest::WriteFile(p.string(), "");
     std::error_code ec;
     fs::resize_file(p, c.size, ec); // sparse
