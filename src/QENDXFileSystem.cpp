@@ -46,6 +46,16 @@ bool Usable(const fs::path& p) noexcept
   return !p.empty() && p.native().find('\0') == std::string::npos;
 }
 
+// p without its trailing separators (a root of separators only stays). Through "link/" the system
+// reaches what a link points to; the entry to act on is the link itself.
+fs::path WithoutTrailingSeparators(const fs::path& p)
+{
+  const std::string& s = p.native();
+  const std::size_t end = s.find_last_not_of('/');
+  if (end == std::string::npos || end + 1 == s.size()) return p;
+  return fs::path(s.substr(0, end + 1));
+}
+
 // query(path, ec) on a usable path; false when it says no or the status could not be read.
 template <class Query>
 bool StatusQuery(const fs::path& path, Query query)
@@ -273,7 +283,9 @@ bool Move(const QENDXUnicodeString& source, const QENDXUnicodeString& destinatio
     const fs::path to = ToPath(destination);
     if (!Usable(from) || !Usable(to)) return false;
     std::error_code ec;
-    const fs::file_status st = fs::symlink_status(from, ec);
+    // The entry itself: "link/" is a link, which rename refuses to move as a directory, and which
+    // a move across file systems must not empty either.
+    const fs::file_status st = fs::symlink_status(WithoutTrailingSeparators(from), ec);
     if (ec) return false;
     // rename would replace an empty directory; a directory is never replaced.
     if (fs::is_directory(fs::symlink_status(to, ec))) return false;
@@ -287,7 +299,8 @@ bool Move(const QENDXUnicodeString& source, const QENDXUnicodeString& destinatio
 bool Delete(const QENDXUnicodeString& path)
 {
   return Guarded(false, [&] {
-    const fs::path p = ToPath(path);
+    // "link/" would have remove_all empty the directory the link points to, then fail.
+    const fs::path p = WithoutTrailingSeparators(ToPath(path));
     if (!Usable(p)) return false;
     std::error_code ec;
     const fs::file_status own = fs::symlink_status(p, ec);
