@@ -328,6 +328,33 @@ TEST_F(QENDXWebServicesTest, RedirectsOnlyWithinTheSameOrigin)
   EXPECT_EQ(server.Requests().size() - before, 1u + QENHttpClient::kMaxRedirects);
 }
 
+TEST_F(QENDXWebServicesTest, APostRedirectedToAGetSendsNoBodyAndNoContentLength)
+{
+  HttpServer server([](const HttpExchange& r) {
+    if (r.head.rfind("POST /submit ", 0) == 0)
+      return HttpReply::Make(303, "", {"Location: /result"});
+    if (r.head.rfind("POST /moved ", 0) == 0) return HttpReply::Make(307, "", {"Location: /kept"});
+    return HttpReply::Make(200, r.head.substr(0, r.head.find(' ')) + ":" + r.body);
+  });
+  WS::HTTPRequest request;
+  request.URL = QENString((server.Url() + "/submit").c_str());
+  request.Body = QENDXUnicodeString("payload");
+  WS::HTTPResponse seeOther;
+  ASSERT_EQ(WS::HTTP_POST(request, seeOther), S_OK);
+  EXPECT_EQ(seeOther.StatusCode, 200);
+  EXPECT_EQ(S(seeOther.Body), "GET:");
+  // A 307 keeps the method and the body, and so its one Content-Length.
+  request.URL = QENString((server.Url() + "/moved").c_str());
+  WS::HTTPResponse temporary;
+  ASSERT_EQ(WS::HTTP_POST(request, temporary), S_OK);
+  EXPECT_EQ(S(temporary.Body), "POST:payload");
+
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(CountOf(requests[1].head, "Content-Length"), 0) << requests[1].head;
+  EXPECT_EQ(CountOf(requests[3].head, "Content-Length"), 1) << requests[3].head;
+}
+
 TEST_F(QENDXWebServicesTest, TlsIsVerifiedAndACaFileAddsTrust)
 {
   HttpServer server([](const HttpExchange&) { return HttpReply::Make(200, "secure"); }, true);
