@@ -328,6 +328,28 @@ TEST_F(QENDXWebServicesTest, RedirectsOnlyWithinTheSameOrigin)
   EXPECT_EQ(server.Requests().size() - before, 1u + QENHttpClient::kMaxRedirects);
 }
 
+TEST_F(QENDXWebServicesTest, AHeaderHoldingALineBreakIsRefusedBeforeAnythingIsSent)
+{
+  HttpServer server([](const HttpExchange&) { return HttpReply::Make(200, "ok"); });
+  // A value taken from elsewhere (a token an answer gave) must not add header lines of its own.
+  const std::pair<std::string, std::string> bad[] = {
+      {"X-Token", "abc\r\nX-Injected: 1"},
+      {"X-Token", "abc\nX-Injected: 1"},
+      {"X-Token\r\nX-Injected", "1"},
+      {"X-Token", std::string("abc\0X-Injected: 1", 17)},
+  };
+  for (const auto& [name, value] : bad) {
+    WS::HTTPRequest request;
+    request.URL = QENString(server.Url().c_str());
+    request.Headers[QENString(name.data(), name.size())] = QENString(value.data(), value.size());
+    WS::HTTPResponse response;
+    EXPECT_EQ(WS::HTTP_GET(request, response), E_INVALIDARG) << name << value;
+    EXPECT_EQ(response.StatusCode, 0);
+    EXPECT_TRUE(response.Headers.empty());
+  }
+  EXPECT_TRUE(server.Requests().empty());
+}
+
 TEST_F(QENDXWebServicesTest, APostRedirectedToAGetSendsNoBodyAndNoContentLength)
 {
   HttpServer server([](const HttpExchange& r) {
