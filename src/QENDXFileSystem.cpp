@@ -46,8 +46,8 @@ bool Usable(const fs::path& p) noexcept
   return !p.empty() && p.native().find('\0') == std::string::npos;
 }
 
-// p without its trailing separators (a root of separators only stays). Through "link/" the system
-// reaches what a link points to; the entry to act on is the link itself.
+// p without its trailing separators (a root of separators only stays): the entry itself, where
+// the system, through "link/", reaches what a link points to.
 fs::path WithoutTrailingSeparators(const fs::path& p)
 {
   const std::string& s = p.native();
@@ -299,10 +299,14 @@ bool Move(const QENDXUnicodeString& source, const QENDXUnicodeString& destinatio
 bool Delete(const QENDXUnicodeString& path)
 {
   return Guarded(false, [&] {
-    // "link/" would have remove_all empty the directory the link points to, then fail.
-    const fs::path p = WithoutTrailingSeparators(ToPath(path));
+    const fs::path p = ToPath(path);
     if (!Usable(p)) return false;
     std::error_code ec;
+    // Through "link/", remove_all would empty the directory the link points to and then fail on
+    // the link: refused, nothing removed.
+    const fs::path entry = WithoutTrailingSeparators(p);
+    if (entry.native().size() != p.native().size() && fs::is_symlink(fs::symlink_status(entry, ec)))
+      return false;
     const fs::file_status own = fs::symlink_status(p, ec);
     if (ec) return false;
     if (fs::is_symlink(own)) {

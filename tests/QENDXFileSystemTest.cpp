@@ -503,11 +503,12 @@ TEST(QENDXFileSystemOperations, DeleteRemovesTreesAndLinksButNotWhatLinksPointTo
   EXPECT_EQ(qentest::ReadFile(dir / "target.txt"), "target");
   EXPECT_TRUE(FS::Delete(U(dir / "dir-link")));
   EXPECT_TRUE(fs::exists(tree.outside / "secret"));
-  // Named with a trailing "/", a link to a directory is still the link: nothing inside goes.
+  // Named with a trailing "/", a link to a directory is refused: nothing inside it goes.
   fs::create_symlink(tree.outside, dir.Path() / "dir-link");
-  EXPECT_TRUE(FS::Delete(U(dir.Path().native() + "/dir-link//")));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(dir.Path() / "dir-link")));
+  EXPECT_FALSE(FS::Delete(U(dir.Path().native() + "/dir-link//")));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.Path() / "dir-link")));
   EXPECT_EQ(qentest::ReadFile((tree.outside / "secret").string()), "outside");
+  EXPECT_TRUE(FS::Delete(U(dir / "dir-link")));
 
   EXPECT_FALSE(FS::Delete(U(dir / "dangling")));
   EXPECT_FALSE(FS::Delete(U(dir / "fifo")));
