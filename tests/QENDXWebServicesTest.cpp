@@ -129,7 +129,16 @@ TEST_F(QENDXWebServicesTest, RequestLineHeadersAndContentLength)
   EXPECT_EQ(CountOf(requests[1].head, "Content-Length"), 1) << requests[1].head;
   EXPECT_EQ(CountOf(requests[1].head, "\r\nContent-Length: 2"), 1);
   EXPECT_EQ(requests[1].body, "\xC3\xA9");
-  // Both requests went over one kept-alive connection.
+  // The transport adds no content type of its own (the body is not form data); the caller's goes
+  // as it is.
+  EXPECT_EQ(CountOf(requests[1].head, "Content-Type"), 0) << requests[1].head;
+  post.Headers[QENString("Content-Type")] = QENString("application/json");
+  post.Body = QENDXUnicodeString("{}");
+  ASSERT_EQ(WS::HTTP_POST(post, response), S_OK);
+  const std::string typed = server.Requests().back().head;
+  EXPECT_EQ(CountOf(typed, "Content-Type"), 1) << typed;
+  EXPECT_EQ(CountOf(typed, "\r\nContent-Type: application/json"), 1) << typed;
+  // Every request went over one kept-alive connection.
   EXPECT_EQ(server.Connections(), 1);
 }
 

@@ -105,23 +105,28 @@ HRESULT FromCurl(CURLcode code)
   }
 }
 
-// The request's header lines for libcurl, with "Expect:" (no 100-continue round trip for large
-// bodies); without the Content-Length lines unless withContentLength. Null when out of memory.
+// The request's header lines for libcurl, without the Content-Length lines unless
+// withContentLength, and with libcurl's own additions switched off: "Expect:" (no 100-continue
+// round trip for large bodies) and, unless the caller gave one, "Content-Type:" (libcurl would
+// label every body as form data). Null when out of memory.
 curl_slist* HeaderList(const std::vector<std::string>& headers, bool withContentLength)
 {
   curl_slist* list = nullptr;
+  bool contentType = false;
+  const auto append = [&list](const char* line) {
+    curl_slist* next = curl_slist_append(list, line);
+    if (!next) curl_slist_free_all(list);
+    list = next;
+    return next != nullptr;
+  };
   for (const std::string& h : headers) {
     if (!withContentLength && strncasecmp(h.c_str(), "Content-Length:", 15) == 0) continue;
-    curl_slist* next = curl_slist_append(list, h.c_str());
-    if (!next) {
-      curl_slist_free_all(list);
-      return nullptr;
-    }
-    list = next;
+    if (strncasecmp(h.c_str(), "Content-Type:", 13) == 0) contentType = true;
+    if (!append(h.c_str())) return nullptr;
   }
-  curl_slist* next = curl_slist_append(list, "Expect:");
-  if (!next) curl_slist_free_all(list);
-  return next;
+  if (!contentType && !append("Content-Type:")) return nullptr;
+  if (!append("Expect:")) return nullptr;
+  return list;
 }
 
 struct CurlGlobal
