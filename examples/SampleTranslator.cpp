@@ -20,6 +20,7 @@
 #include "QENErrTool.h"
 #include "QENExchangeErr.h"
 #include "QENReport.h"
+#include "SampleMapping.h"
 
 namespace
 {
@@ -202,6 +203,7 @@ int main(int argc, char** argv)
     }
   }
   EndTimer(kTransferTimer);
+  sample::ReportNeutralIDs(*report, modelPath, m.types, &EntityType::type);
 
   StartTimer(kJoinTimer);
   if (m.joined > 0) report->PutReport(QENReport::JoinType, 1, m.joined);
