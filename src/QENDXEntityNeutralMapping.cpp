@@ -75,6 +75,7 @@ void QENDXEntityNeutralMapping::Empty()
   _ruleSets.clear();
   _entries.clear();
   _currentNeutralID.Clear();
+  _currentHasEntry = false;
   _currentEntity.Clear();
   _currentPriority = -1;
   _conditionAttributes.RemoveAll();
@@ -123,6 +124,7 @@ HRESULT QENDXEntityNeutralMapping::StartElement(std::string_view, std::string_vi
 {
   if (qName == "NeutralID") {
     _currentNeutralID = AttributeOf(attributes, "Name");
+    _currentHasEntry = false; // not known until its first rule looks
   } else if (qName == "Entity") {
     _currentEntity = AttributeOf(attributes, "Name");
     std::string_view priority;
@@ -152,27 +154,9 @@ HRESULT QENDXEntityNeutralMapping::RegisterRule()
   if (_currentEntity.IsEmpty())
     return QENDX_RETURN_MAPPING_ERROR("NeutralIDERR_1002", {_name, _currentNeutralID});
 
-  QENDXEntityRule_var rule;
-  rule.Attach(new QENDXEntityRule());
-  rule->priority = _currentPriority;
-  rule->neutralID = _currentNeutralID;
-  rule->conditionAttributes = _conditionAttributes;
-  rule->conditionValues = QENListVal<QENListValQENUnicodeString>(_conditionValues.Size());
-  for (const QENUnicodeString& v : _conditionValues) rule->conditionValues.Append(SplitAccepted(v));
-  rule->valuateAttributes = _valuateAttributes;
-  rule->valuateValues = _valuateValues;
-
-  QENDXEntityRuleSet* set = FindRuleSet(_currentEntity.View());
-  if (!set) {
-    QENDXEntityRuleSet_var made;
-    made.Attach(new QENDXEntityRuleSet(_currentEntity));
-    _ruleSets.push_back(made);
-    _rulesByEntity.Insert(made.Get());
-    set = made.Get();
-  }
-  set->AddRule(rule.Get());
-
-  if (!FindEntry(_currentNeutralID.View())) {
+  // The entry of a neutral ID is made from its first rule only; the current neutral ID changes
+  // only at a "NeutralID" element, so whether it has an entry is known from there on.
+  if (!_currentHasEntry && !FindEntry(_currentNeutralID.View())) {
     QENDXNeutralIDEntry_var entry;
     entry.Attach(new QENDXNeutralIDEntry(_currentNeutralID));
     entry->entity = _currentEntity;
@@ -183,6 +167,35 @@ HRESULT QENDXEntityNeutralMapping::RegisterRule()
     _entries.push_back(entry);
     _entriesByNeutralID.Insert(entry.Get());
   }
+  _currentHasEntry = true;
+
+  // The lists being read move into the rule: the next "Entity" starts them empty anyway.
+  QENDXEntityRule_var rule;
+  rule.Attach(new QENDXEntityRule());
+  rule->priority = _currentPriority;
+  rule->neutralID = _currentNeutralID;
+  if (!_conditionValues.IsEmpty()) {
+    rule->conditionValues = QENListVal<QENListValQENUnicodeString>(_conditionValues.Size());
+    for (const QENUnicodeString& v : _conditionValues)
+      rule->conditionValues.Append(SplitAccepted(v));
+  }
+  rule->conditionAttributes = std::move(_conditionAttributes);
+  rule->valuateAttributes = std::move(_valuateAttributes);
+  rule->valuateValues = std::move(_valuateValues);
+  _conditionAttributes.RemoveAll();
+  _conditionValues.RemoveAll();
+  _valuateAttributes.RemoveAll();
+  _valuateValues.RemoveAll();
+
+  QENDXEntityRuleSet* set = FindRuleSet(_currentEntity.View());
+  if (!set) {
+    QENDXEntityRuleSet_var made;
+    made.Attach(new QENDXEntityRuleSet(_currentEntity));
+    _ruleSets.push_back(made);
+    _rulesByEntity.Insert(made.Get());
+    set = made.Get();
+  }
+  set->AddRule(rule.Get());
   return S_OK;
 }
 

@@ -111,6 +111,7 @@ private:
 
   // While reading: the current neutral ID and the rule being built.
   QENUnicodeString _currentNeutralID;
+  bool _currentHasEntry = false; // the current neutral ID has its entry already
   QENUnicodeString _currentEntity;
   std::int32_t _currentPriority = -1;
   QENListValQENUnicodeString _conditionAttributes, _conditionValues;
