@@ -51,7 +51,7 @@ HRESULT QENReturnInputError(const char* catalog, const char* key,
   const HRESULT code = QENFailed(result) ? result : E_FAIL;
   QENInputError* error = nullptr;
   try {
-    error = new QENInputError();
+    error = new QENInputError(); // NOLINT(bugprone-throw-keyword-missing): returned, not thrown
     error->SetCatalogAndKey(catalog, key);
     for (const QENUnicodeString& p : parameters) error->AddNLSParameter(p);
     error->SetReturn(code);
