@@ -201,13 +201,13 @@ HRESULT QENDXEntityNeutralMapping::RegisterRule()
 
 QENDXEntityRuleSet* QENDXEntityNeutralMapping::FindRuleSet(std::string_view entity) const
 {
-  const QENDXEntityRuleSet probe(QENDXEntityRuleSet::ProbeKey{entity});
+  const QENDXEntityRuleSet probe(qendx::ProbeKey{entity});
   return _rulesByEntity.Locate(probe);
 }
 
 QENDXNeutralIDEntry* QENDXEntityNeutralMapping::FindEntry(std::string_view neutralID) const
 {
-  const QENDXNeutralIDEntry probe(QENDXNeutralIDEntry::ProbeKey{neutralID});
+  const QENDXNeutralIDEntry probe(qendx::ProbeKey{neutralID});
   return _entriesByNeutralID.Locate(probe);
 }
 

@@ -9,20 +9,15 @@
 #include "QENCollections.h"
 #include "QENDXEntityRule.h"
 #include "QENUnicodeString.h"
+#include "internal/QENDXUpperCaseKey.h"
 
 class QENDXEntityRuleSet : public QENBaseUnknown
 {
   QEN_DECLARE_CLASS(QENDXEntityRuleSet)
 
 public:
-  // A lookup probe: a rule set that only carries a key (not copied: it must outlive the probe).
-  struct ProbeKey
-  {
-    std::string_view key;
-  };
-
   explicit QENDXEntityRuleSet(const QENUnicodeString& entity);
-  explicit QENDXEntityRuleSet(ProbeKey probe) noexcept : _key(probe.key) {}
+  explicit QENDXEntityRuleSet(qendx::ProbeKey probe) noexcept : _key(probe.key) {}
   QENDXEntityRuleSet(const QENDXEntityRuleSet&) = delete;
   QENDXEntityRuleSet& operator=(const QENDXEntityRuleSet&) = delete;
   ~QENDXEntityRuleSet() override;

@@ -8,20 +8,16 @@
 #include "QENBaseUnknown.h"
 #include "QENCollections.h"
 #include "QENUnicodeString.h"
+#include "internal/QENDXUpperCaseKey.h"
 
 class QENDXNeutralIDEntry : public QENBaseUnknown
 {
   QEN_DECLARE_CLASS(QENDXNeutralIDEntry)
 
 public:
-  struct ProbeKey
-  {
-    std::string_view key;
-  };
-
   explicit QENDXNeutralIDEntry(const QENUnicodeString& neutralID);
   // A lookup probe (key not copied: it must outlive the probe).
-  explicit QENDXNeutralIDEntry(ProbeKey probe) noexcept : _key(probe.key) {}
+  explicit QENDXNeutralIDEntry(qendx::ProbeKey probe) noexcept : _key(probe.key) {}
   QENDXNeutralIDEntry(const QENDXNeutralIDEntry&) = delete;
   QENDXNeutralIDEntry& operator=(const QENDXNeutralIDEntry&) = delete;
   ~QENDXNeutralIDEntry() override;

@@ -55,6 +55,13 @@ inline bool UpperCaseEqual(std::string_view a, std::string_view b)
   return ua == ub;
 }
 
+// A lookup probe: a key that a table object is made from to be looked for (not copied: the key
+// must outlive the probe).
+struct ProbeKey
+{
+  std::string_view key;
+};
+
 // Functors for QENSysSimpleHashTable over objects with a Key() view.
 template <class T>
 struct UpperCaseKeyHash
