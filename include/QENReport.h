@@ -148,6 +148,17 @@ public:
   // Pushes the buffered lines to the file (the header and the summary flush themselves).
   void FlushReport();
 
+  // The run status file of the test tool, called by the destructor right after the report file
+  // is closed. Only when WKS_RQT_OUT is set and Monitor_Performance is "TRUE":
+  // <WKS_RQT_OUT>/<RQT_LOG_NAME>.status gets one record (name, input or output file size, model,
+  // CPU and elapsed milliseconds, "Status         :OK", step number) and a summary goes to
+  // standard output. The file's first line "Id RQT:<WKS_RQT_TMP>" is the test identity: a new
+  // identity starts the file afresh, the same one adds a record numbered after the records
+  // already there (counted by their status lines). The file is written whole to a temporary file
+  // beside it and renamed over it, so a crash never leaves half a file in place of the old one.
+  // A failure writes one line on the motor trace and nothing else; the run goes on.
+  void GenerateStatus();
+
   // State.
   bool IsInitialised() const noexcept { return _Initialised != 0; }
   bool IsOpen() const noexcept { return _Descriptor != 0; }

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "QENDXMemoryManagement.h"
 #include "QENDXUnicodeString.h"
 #include "QENEnvironment.h"
 #include "QENExchangeErr.h"
@@ -251,7 +252,7 @@ void CloseReporting()
   if (g_exchangeErr) g_exchangeErr->CloseErr();
   DeleteInstanceExchangeErr();
   if (!QENGetEnv("QENDXDONOTDELETEREPORT")) DeleteInstanceReport();
-  // The memory supervisor is freed here once it exists: QENDXMemoryManagement::FreeDXMemoryManagement.
+  QENDXMemoryManagement::FreeDXMemoryManagement();
   DeleteMotorTrace();
 }
 

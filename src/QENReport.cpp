@@ -9,7 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "QENDXAnnotationSetVP.h"
 #include "QENDXFileServices.h"
+#include "QENDXGlobalResult.h"
+#include "QENDXMemoryManagement.h"
+#include "QENDXPLMReport.h"
+
+#include "QENDXGvp.h"
 #include "QENDXStats.h"
 #include "QENDXUnicodeString.h"
 #include "QENEnvironment.h"
@@ -152,8 +158,7 @@ QENReport::~QENReport()
     QENFClose(_Descriptor);
     _Descriptor = 0;
   }
-  // The run status file for the test tool is written here (GenerateStatus) once that tool's
-  // support is built.
+  GenerateStatus();
   if (_ListOfReportByType) {
     for (int i = 1; i <= _ListOfReportByType->Size(); ++i) delete (*_ListOfReportByType)[i];
     delete _ListOfReportByType;
@@ -296,9 +301,12 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
     QENFFlush(_Descriptor);
   }
 
-  // Per-run state of the validation-property classes is reset here, in this order, once they
-  // exist: QENDXGvp::InitLastGeometricProperties, QENDXGvp::InitLastMaxError,
-  // QENDXAnnotationSetVP::InitLastMaxError, QENDXTvp::InitLastMaxError.
+  // Per-run state of the validation-property classes, in this order: QENDXGvp::
+  // InitLastGeometricProperties, QENDXGvp::InitLastMaxError, QENDXAnnotationSetVP::InitLastMaxError,
+  // QENDXTvp::InitLastMaxError.
+  QENDXGvp::InitLastGeometricProperties();
+  QENDXGvp::InitLastMaxError();
+  QENDXAnnotationSetVP::InitLastMaxError();
   _ConversionStatus = -1;
   ResetVPStatuses();
   _Initialised = 1;
@@ -617,6 +625,27 @@ void QENReport::SetVPStatus(const QENUnicodeString& kind, std::int32_t status) n
 
 // ---- summary ---------------------------------------------------------------------------------
 
+namespace
+{
+// While a PLM batch table exists, one row per written report: the report's file name and the six
+// totals in column order.
+void RecordGlobalResult(const QENUnicodeString& reportPath, const long long (&totals)[6])
+{
+  QENDXPLMReport* plm = QENDXPLMReport::GetGlobalResult();
+  if (!plm) return;
+  auto* row = new QENDXGlobalResult();
+  QENUnicodeString dir, name, extension;
+  QENDXFileServices::SplitFilePath(reportPath, dir, name, extension);
+  row->SetFileName(name);
+  for (const long long total : totals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld", total);
+    row->AppendDiagValue(QENUnicodeString(text));
+  }
+  plm->Add(row); // the table takes the row's reference
+}
+} // namespace
+
 void QENReport::WriteReport()
 {
   QENGetTimes(_RunTimer, &_CPU, &_Elapsed);
@@ -765,11 +794,10 @@ void QENReport::WriteReport()
     if (stats && stats->GetKTFToolsLevel() > 0)
       WriteFormatted("%s%lf\n", " CPU time in seconds : ", static_cast<double>(_CPU) / 1000.0);
     WriteFormatted("%s%lf\n", Label("QENReport.Msg.Time").ConvertToChar(), seconds);
-    // The PLM report gets its global result here (file name of the report and the six totals)
-    // once the PLM report exists: QENDXPLMReport with a new QENDXGlobalResult.
-    // The memory supervisor's warning line goes here once it exists:
-    // QENDXMemoryManagement::GetDXMemoryManagement()->MemoryWarningOccured() writes
-    // "\n%s%lf" with QENReport.Msg.MemoryLow and the same seconds.
+    RecordGlobalResult(_ReportPath, totals);
+    if (const QENDXMemoryManagement* memory = QENDXMemoryManagement::GetDXMemoryManagement())
+      if (memory->MemoryWarningOccured())
+        WriteFormatted("\n%s%lf", Label("QENReport.Msg.MemoryLow").ConvertToChar(), seconds);
   }
 
   if (_Stats && _Descriptor) _Stats->Write(_Descriptor);

@@ -11,6 +11,7 @@
 #include "QENErrTool.h"
 #include "QENExchangeErr.h"
 #include "QENGolden.h"
+#include "QENReportingEnv.h"
 #include "QENReport.h"
 #include "QENTestScopes.h"
 
@@ -20,21 +21,13 @@ namespace
 using qentest::MaskedReport;
 using qentest::MatchesGolden;
 using qentest::ReadFile;
-using qentest::ScopedEnv;
 using qentest::TempDir;
 namespace fs = std::filesystem;
 
 class QENReportingLifecycleTest : public ::testing::Test
 {
 protected:
-  ScopedEnv _logDir{"VOVEZOZ_LOG_DIR", std::nullopt};
-  ScopedEnv _reportDir{"QENReport", std::nullopt};
-  ScopedEnv _off{"QENDXNoReportAndErr", std::nullopt};
-  ScopedEnv _keep{"QENDXDONOTDELETEREPORT", std::nullopt};
-  ScopedEnv _stats{"QENDXStats", std::nullopt};
-  ScopedEnv _ktf{"QENDXKTFTools", std::nullopt};
-  ScopedEnv _level{"QENDXErrLevel", std::nullopt};
-  ScopedEnv _dump{"QENDXEnvVarDump", std::nullopt};
+  qentest::ReportingEnv _env;
   TempDir _dir{"lifecycle"};
 
   void SetUp() override { QENDXForgetNoReportAndErrForTest(); }

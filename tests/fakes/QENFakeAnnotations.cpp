@@ -1,0 +1,67 @@
+#include "QENFakeAnnotations.h"
+
+namespace qentest
+{
+
+const QENIID& FakeSemanticPMI::InterfaceId() noexcept
+{
+  static const QENIID id{"qentest::FakeSemanticPMI", &QENIIDCaster<FakeSemanticPMI>};
+  return id;
+}
+
+FakeSemanticPMI_var FakeSemanticPMI::Make()
+{
+  FakeSemanticPMI_var p;
+  p.Attach(new FakeSemanticPMI);
+  return p;
+}
+
+HRESULT FakeSemanticPMI::GetSemanticElement(void* element, void*& semanticElement)
+{
+  const auto it = _semantic.find(element);
+  if (it == _semantic.end()) return E_FAIL;
+  semanticElement = it->second;
+  return S_OK;
+}
+
+FakeDataMapping::FakeDataMapping() : _former(QENDXApplicativeDataMapping::GetInstance())
+{
+  QENDXApplicativeDataMapping::SetInstance(this);
+}
+
+FakeDataMapping::~FakeDataMapping()
+{
+  // The base destructor forgets this mapping when it is the installed one; the former one returns.
+  if (QENDXApplicativeDataMapping::GetInstance() == this)
+    QENDXApplicativeDataMapping::SetInstance(_former);
+}
+
+HRESULT FakeDataMapping::StoreInputID(int inputId, const QENRawCollint* outputIds,
+                                      const QENRawCollint*)
+{
+  std::vector<int>& outputs = _outputs[inputId];
+  if (outputIds)
+    for (const int id : *outputIds) outputs.push_back(id);
+  return S_OK;
+}
+
+HRESULT FakeDataMapping::LocateInputID(int inputId, QENRawCollint& outputIds,
+                                       QENRawCollint& outputKinds)
+{
+  ++_locateCalls;
+  const auto it = _outputs.find(inputId);
+  if (it == _outputs.end()) return E_FAIL;
+  for (const int id : it->second) {
+    outputIds.Append(id);
+    outputKinds.Append(0);
+  }
+  return S_OK;
+}
+
+HRESULT FakeDataMapping::LocateInputID(int, LocateElembyZRMID*& located)
+{
+  located = nullptr;
+  return E_NOTIMPL;
+}
+
+} // namespace qentest
