@@ -257,7 +257,10 @@ xmlSAXHandler MakeHandler()
 HRESULT RunParse(QENISAXContentHandler* handler, Source& source, const std::string& name,
                  std::string& message)
 {
-  static const xmlSAXHandler sax = MakeHandler();
+  static const xmlSAXHandler sax = [] {
+    xmlInitParser(); // once, before any thread parses (idempotent in libxml2)
+    return MakeHandler();
+  }();
   ParseState state;
   state.handler = handler;
   // The SAX block is copied by libxml2; user data stays null so the callbacks get the context.
