@@ -42,6 +42,14 @@ HRESULT QENDXEntityMappingServices::GetMapping(const QENUnicodeString& name,
   }
 }
 
+template <class Query>
+HRESULT QENDXEntityMappingServices::OnMapping(const QENUnicodeString& name, Query&& query)
+{
+  QENDXEntityNeutralMapping* mapping = nullptr;
+  const HRESULT hr = GetMapping(name, mapping);
+  return FAILED(hr) ? hr : query(*mapping);
+}
+
 HRESULT QENDXEntityMappingServices::FindMappingFor(const QENUnicodeString& name,
                                                    const QENUnicodeString& entity,
                                                    QENDXEntityNeutralMapping*& mapping)
@@ -113,12 +121,10 @@ HRESULT QENDXEntityMappingServices::GetEntity(const QENUnicodeString& mapping,
                                               QENUnicodeString& entity)
 {
   entity.Clear();
-  QENDXEntityNeutralMapping* m = nullptr;
-  const HRESULT got = GetMapping(mapping, m);
-  if (FAILED(got)) return got;
-  const HRESULT hr = m->GetEntity(neutralID, entity);
-  if (SUCCEEDED(hr)) return hr;
-  return DefaultEntity(*m, neutralID, entity);
+  return OnMapping(mapping, [&](QENDXEntityNeutralMapping& m) {
+    const HRESULT hr = m.GetEntity(neutralID, entity);
+    return SUCCEEDED(hr) ? hr : DefaultEntity(m, neutralID, entity);
+  });
 }
 
 HRESULT QENDXEntityMappingServices::GetEntityAndValuates(
@@ -128,16 +134,15 @@ HRESULT QENDXEntityMappingServices::GetEntityAndValuates(
   entity.Clear();
   valuateAttributes.RemoveAll();
   valuateValues.RemoveAll();
-  QENDXEntityNeutralMapping* m = nullptr;
-  const HRESULT got = GetMapping(mapping, m);
-  if (FAILED(got)) return got;
-  QENListValQENUnicodeString conditionAttributes, conditionValues;
-  const HRESULT hr = m->GetEntityData(neutralID, entity, conditionAttributes, conditionValues,
-                                      valuateAttributes, valuateValues);
-  if (SUCCEEDED(hr)) return hr;
-  valuateAttributes.RemoveAll();
-  valuateValues.RemoveAll();
-  return DefaultEntity(*m, neutralID, entity);
+  return OnMapping(mapping, [&](QENDXEntityNeutralMapping& m) {
+    QENListValQENUnicodeString conditionAttributes, conditionValues;
+    const HRESULT hr = m.GetEntityData(neutralID, entity, conditionAttributes, conditionValues,
+                                       valuateAttributes, valuateValues);
+    if (SUCCEEDED(hr)) return hr;
+    valuateAttributes.RemoveAll();
+    valuateValues.RemoveAll();
+    return DefaultEntity(m, neutralID, entity);
+  });
 }
 
 HRESULT QENDXEntityMappingServices::GetDiscipline(const QENUnicodeString& neutralID,
@@ -154,10 +159,7 @@ HRESULT QENDXEntityMappingServices::GetEntities(const QENUnicodeString& mapping,
                                                 QENListValQENUnicodeString& entities)
 {
   entities.RemoveAll();
-  QENDXEntityNeutralMapping* m = nullptr;
-  const HRESULT hr = GetMapping(mapping, m);
-  if (FAILED(hr)) return hr;
-  return m->GetEntities(entities);
+  return OnMapping(mapping, [&](QENDXEntityNeutralMapping& m) { return m.GetEntities(entities); });
 }
 
 HRESULT QENDXEntityMappingServices::GetValuateValues(const QENUnicodeString& mapping,
@@ -165,8 +167,6 @@ HRESULT QENDXEntityMappingServices::GetValuateValues(const QENUnicodeString& map
                                                      QENListValQENUnicodeString& values)
 {
   values.RemoveAll();
-  QENDXEntityNeutralMapping* m = nullptr;
-  const HRESULT hr = GetMapping(mapping, m);
-  if (FAILED(hr)) return hr;
-  return m->GetValuateValues(attribute, values);
+  return OnMapping(
+      mapping, [&](QENDXEntityNeutralMapping& m) { return m.GetValuateValues(attribute, values); });
 }

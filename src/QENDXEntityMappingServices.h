@@ -46,6 +46,9 @@ public:
 private:
   // The cached mapping of name, made and cached when new ("NeutralIDERR_1003" when it cannot be).
   HRESULT GetMapping(const QENUnicodeString& name, QENDXEntityNeutralMapping*& mapping);
+  // query(mapping) on the cached mapping of name, or GetMapping's failure.
+  template <class Query>
+  HRESULT OnMapping(const QENUnicodeString& name, Query&& query);
   // The mapping (name or a discipline variant) with rules for entity; "NeutralIDERR_1011" if none.
   HRESULT FindMappingFor(const QENUnicodeString& name, const QENUnicodeString& entity,
                          QENDXEntityNeutralMapping*& mapping);
