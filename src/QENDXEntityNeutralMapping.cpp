@@ -164,8 +164,8 @@ HRESULT QENDXEntityNeutralMapping::RegisterRule()
     entry->conditionValues = _conditionValues;
     entry->valuateAttributes = _valuateAttributes;
     entry->valuateValues = _valuateValues;
-    _entries.push_back(entry);
     _entriesByNeutralID.Insert(entry.Get());
+    _entries.push_back(std::move(entry));
   }
   _currentHasEntry = true;
 
@@ -191,11 +191,11 @@ HRESULT QENDXEntityNeutralMapping::RegisterRule()
   if (!set) {
     QENDXEntityRuleSet_var made;
     made.Attach(new QENDXEntityRuleSet(_currentEntity));
-    _ruleSets.push_back(made);
-    _rulesByEntity.Insert(made.Get());
     set = made.Get();
+    _rulesByEntity.Insert(set);
+    _ruleSets.push_back(std::move(made));
   }
-  set->AddRule(rule.Get());
+  set->AddRule(std::move(rule));
   return S_OK;
 }
 

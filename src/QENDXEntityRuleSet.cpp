@@ -2,6 +2,7 @@
 #include "QENDXEntityRuleSet.h"
 
 #include <algorithm>
+#include <utility>
 
 QEN_IMPLEMENT_CLASS(QENDXEntityRuleSet, QENBaseUnknown)
 
@@ -11,13 +12,13 @@ QENDXEntityRuleSet::QENDXEntityRuleSet(const QENUnicodeString& entity)
 
 QENDXEntityRuleSet::~QENDXEntityRuleSet() = default;
 
-void QENDXEntityRuleSet::AddRule(QENDXEntityRule* rule)
+void QENDXEntityRuleSet::AddRule(QENDXEntityRule_var rule)
 {
   if (!rule) return;
   const auto at = std::upper_bound(
       _rules.begin(), _rules.end(), rule->priority,
       [](std::int32_t priority, const QENDXEntityRule_var& r) { return priority < r->priority; });
-  _rules.insert(at, QENDXEntityRule_var(rule));
+  _rules.insert(at, std::move(rule));
 }
 
 void QENDXEntityRuleSet::Resolve(const QENListValQENUnicodeString* attributes,

@@ -25,8 +25,8 @@ public:
   const QENUnicodeString& GetEntity() const noexcept { return _entity; }
   std::string_view Key() const noexcept { return _key; }
 
-  // Inserts rule (a reference is added) after the last rule whose priority is not greater.
-  void AddRule(QENDXEntityRule* rule);
+  // Inserts rule after the last rule whose priority is not greater.
+  void AddRule(QENDXEntityRule_var rule);
   const std::vector<QENDXEntityRule_var>& Rules() const noexcept { return _rules; }
 
   // The neutral ID of the highest-priority rule that holds, or "DEFAULT" when none does.
