@@ -154,6 +154,26 @@ TEST(QENSAXXMLReaderTest, OutsideFilesAreReadSafely)
   }
 }
 
+TEST(QENSAXXMLReaderTest, EncodingErrorsGoToTheMessageNotToStandardError)
+{
+  const std::string cases[] = {
+      std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\x1E\"/>"),
+      std::string("<?xml version=\"1.0\" encoding=\"EUC-JP\"?><r>\x8E\xFF\x8F</r>"),
+      std::string("<?xml version=\"1.0\" encoding=\"no-such-encoding\"?><r/>"),
+  };
+  for (const std::string& xml : cases) {
+    SCOPED_TRACE(xml);
+    auto handler = MakeRecorder();
+    auto reader = MakeReader(handler.Get());
+    ::testing::internal::CaptureStderr();
+    const HRESULT hr = reader->ParseMemory(xml.data(), xml.size());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    if (FAILED(hr)) {
+      EXPECT_FALSE(reader->GetErrorMessage().empty());
+    }
+  }
+}
+
 TEST(QENSAXXMLReaderTest, OnlyRegularFilesAreRead)
 {
   qentest::TempDir dir("korvane-sax");

@@ -3,6 +3,8 @@
 // parser context itself, so that nothing process-wide of libxml2 changes.
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
@@ -129,7 +132,8 @@ struct ParseState
   xmlParserCtxtPtr context = nullptr;
   HRESULT handlerResult = S_OK;
   std::string message;
-  std::string qname; // the element's qualified name when it has a prefix
+  std::string genericMessage; // the first unstructured message of libxml2
+  std::string qname;          // the element's qualified name when it has a prefix
   Attributes attributes;
 
   void Check(HRESULT hr)
@@ -235,6 +239,40 @@ void OnStructuredError(void* ctx, xmlErrorPtr error)
               std::to_string(error->line) + ": " + text;
 }
 
+// libxml2's unstructured messages (encoding and I/O errors) go to the parse's message too,
+// instead of standard error; the thread's former handler returns after the parse.
+void OnGenericError(void* ctx, const char* format, ...)
+{
+  auto* state = static_cast<ParseState*>(ctx);
+  if (!state || !state->genericMessage.empty()) return;
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  state->genericMessage = text;
+  while (!state->genericMessage.empty() &&
+         (state->genericMessage.back() == '\n' || state->genericMessage.back() == ' '))
+    state->genericMessage.pop_back();
+}
+
+class GenericErrorScope
+{
+public:
+  explicit GenericErrorScope(ParseState* state)
+      : _handler(xmlGenericError), _context(xmlGenericErrorContext)
+  {
+    xmlSetGenericErrorFunc(state, &OnGenericError);
+  }
+  GenericErrorScope(const GenericErrorScope&) = delete;
+  GenericErrorScope& operator=(const GenericErrorScope&) = delete;
+  ~GenericErrorScope() { xmlSetGenericErrorFunc(_context, _handler); }
+
+private:
+  xmlGenericErrorFunc _handler;
+  void* _context;
+};
+
 xmlSAXHandler MakeHandler()
 {
   xmlSAXHandler sax;
@@ -280,7 +318,11 @@ HRESULT RunParse(QENISAXContentHandler* handler, Source& source, const std::stri
   if (context->input && !context->input->filename)
     context->input->filename = reinterpret_cast<char*>(xmlStrdup(BAD_CAST name.c_str()));
 
-  const int rc = xmlParseDocument(context);
+  int rc = 0;
+  {
+    const GenericErrorScope generic(&state);
+    rc = xmlParseDocument(context);
+  }
   const bool wellFormed = context->wellFormed != 0;
   xmlFreeParserCtxt(context);
 
@@ -293,7 +335,12 @@ HRESULT RunParse(QENISAXContentHandler* handler, Source& source, const std::stri
     return E_FAIL;
   }
   if (rc != 0 || !wellFormed) {
-    message = state.message.empty() ? name + ": not a well-formed XML document" : state.message;
+    if (!state.message.empty())
+      message = state.message;
+    else if (!state.genericMessage.empty())
+      message = name + ": " + state.genericMessage;
+    else
+      message = name + ": not a well-formed XML document";
     return E_FAIL;
   }
   message.clear();
