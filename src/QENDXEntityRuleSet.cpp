@@ -15,9 +15,16 @@ QENDXEntityRuleSet::~QENDXEntityRuleSet() = default;
 void QENDXEntityRuleSet::AddRule(QENDXEntityRule_var rule)
 {
   if (!rule) return;
+  // Rules mostly come in ascending priority: append without reading the rules already held.
+  const std::int32_t priority = rule->priority;
+  if (_rules.empty() || priority >= _highestPriority) {
+    _highestPriority = priority;
+    _rules.push_back(std::move(rule));
+    return;
+  }
   const auto at = std::upper_bound(
-      _rules.begin(), _rules.end(), rule->priority,
-      [](std::int32_t priority, const QENDXEntityRule_var& r) { return priority < r->priority; });
+      _rules.begin(), _rules.end(), priority,
+      [](std::int32_t p, const QENDXEntityRule_var& r) { return p < r->priority; });
   _rules.insert(at, std::move(rule));
 }
 

@@ -2,6 +2,7 @@
 // priority keep file order. Resolution tries them from the last (highest priority) to the first.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,7 @@ private:
   QENUnicodeString _entity;
   std::string_view _key;
   std::vector<QENDXEntityRule_var> _rules;
+  std::int32_t _highestPriority = 0; // of the last rule, when there is one
 };
 
 using QENDXEntityRuleSet_var = QENVar<QENDXEntityRuleSet>;
