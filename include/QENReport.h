@@ -44,7 +44,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "KorvaneExport.h"
 #include "QENCollections.h"
@@ -236,16 +236,11 @@ private:
   // The catalog "Report" as loaded by this report, and the detail-line texts taken from it once.
   QENMsgCatalog _Catalog;
   DetailTexts* _DetailTexts = nullptr;
-  // Position of the first record of each type, for PutReport; rebuilt when the list changed behind it. The
-  // hasher is a type of our own so that lookups hash even in small tables (libstdc++ scans small
-  // tables whose hasher it does not know to be fast, comparing every key).
-  struct TypeHash
-  {
-    std::size_t operator()(const std::string& s) const noexcept;
-  };
-  std::unordered_map<std::string, int, TypeHash> _Index; // type -> position in the list
-  int _IndexedSize = 0;
-  int _LastPosition = 0;               // position of the record of the previous count (0: none)
+  // Position of the first record of each type, for PutReport; rebuilt when the list changed behind
+  // it. An open-addressing table (a power of two in size, at most half full): each slot is 0
+  // (empty) or the high half of the type's hash above its 1-based position in the list.
+  std::vector<std::uint64_t> _Index;
+  int _IndexedSize = 0;                // list size the index was built for
   mutable bool _ListHandedOut = false; // GetListOfReportByType was called: misses are checked too
   std::string _DetailText;             // the two parts of a detail line, written at once
 
