@@ -131,11 +131,9 @@ bool NaturalLess(const QENUnicodeString& a, const QENUnicodeString& b) noexcept
   // decides (shorter string first), and with equal lengths every such run just continues.
   std::size_t start = CommonPrefix(pa, pb, na < nb ? na : nb);
   while (start > 0 && IsDigitByte(pa[start - 1])) --start;
-  for (std::size_t k = 0; k < start; ++k)
-    if (IsDigitByte(pa[k])) {
-      if (lengthsDiffer()) return lengthsLess();
-      break;
-    }
+  if (lengthsDiffer())
+    for (std::size_t k = 0; k < start; ++k)
+      if (IsDigitByte(pa[k])) return lengthsLess();
 
   std::size_t i = start;
   std::size_t j = start;
