@@ -35,7 +35,7 @@ namespace
 
 // Hash of a type name for the report's index: eight bytes at a time, multiply and fold (types are
 // short; a collision costs one more type compare).
-std::uint64_t HashType(std::string_view s) noexcept
+[[nodiscard]] std::uint64_t HashType(std::string_view s) noexcept
 {
   constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
   std::uint64_t h = s.size() * kMul;
@@ -57,7 +57,7 @@ std::uint64_t HashType(std::string_view s) noexcept
 }
 
 // Slots of the report index for n records: a power of two, at least 16, at most half full.
-std::size_t IndexSlotsFor(std::size_t n) noexcept
+[[nodiscard]] std::size_t IndexSlotsFor(std::size_t n) noexcept
 {
   std::size_t slots = 16;
   while (slots < 2 * n) slots *= 2;

@@ -15,7 +15,7 @@ namespace
 constexpr std::size_t kVectorisedFrom = 64;
 
 // Length of the leading ASCII run, eight bytes at a time.
-std::size_t ASCIIPrefix(const char* d, std::size_t n) noexcept
+[[nodiscard]] std::size_t ASCIIPrefix(const char* d, std::size_t n) noexcept
 {
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -27,7 +27,7 @@ std::size_t ASCIIPrefix(const char* d, std::size_t n) noexcept
   return i;
 }
 
-char32_t LowerOf(char32_t c) noexcept
+[[nodiscard]] char32_t LowerOf(char32_t c) noexcept
 {
   if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
   if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
@@ -44,7 +44,7 @@ char32_t LowerOf(char32_t c) noexcept
   return c;
 }
 
-char32_t UpperOf(char32_t c) noexcept
+[[nodiscard]] char32_t UpperOf(char32_t c) noexcept
 {
   if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
   if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
@@ -62,7 +62,7 @@ char32_t UpperOf(char32_t c) noexcept
 }
 
 template <class T>
-std::string Format(const char* format, T value)
+[[nodiscard]] std::string Format(const char* format, T value)
 {
   char buf[128];
   const int n = std::snprintf(buf, sizeof buf, format, value);
