@@ -132,9 +132,11 @@ constexpr HexTables kHex;
   // decides (shorter string first), and with equal lengths every such run just continues.
   std::size_t start = CommonPrefix(pa, pb, na < nb ? na : nb);
   while (start > 0 && IsDigitByte(pa[start - 1])) --start;
-  if (lengthsDiffer())
-    for (std::size_t k = 0; k < start; ++k)
-      if (IsDigitByte(pa[k])) return lengthsLess();
+  for (std::size_t k = 0; k < start; ++k)
+    if (IsDigitByte(pa[k])) {
+      if (lengthsDiffer()) return lengthsLess();
+      break;
+    }
 
   std::size_t i = start;
   std::size_t j = start;
