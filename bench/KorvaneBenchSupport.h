@@ -85,4 +85,18 @@ private:
   std::map<std::string, Figure> _figures;
 };
 
+// The main of a benchmark program: runs the benchmarks with a recording console reporter, then
+// calls ratios(reporter) to print the program's ratio lines.
+template <class PrintRatios>
+int RunBenchmarks(int argc, char** argv, PrintRatios ratios)
+{
+  RecordingReporter reporter(ConsoleOptions(argc, argv));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  ratios(reporter);
+  benchmark::Shutdown();
+  return 0;
+}
+
 } // namespace korvanebench

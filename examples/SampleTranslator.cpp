@@ -1,9 +1,12 @@
 // Sample translator: runs a whole reporting lifecycle on a small JSON description of a model.
 //
 //   SampleTranslator <model.json>
+//   SampleTranslator --batch <model.json>...   several runs in one process; the PLM batch table
+//                                              (one row of totals per report) is printed at the end
 //
 // The JSON gives entity types with their elements and outcomes, the layer count, the join result
-// and the recovery steps used (see examples/data/bracket.json). The run writes <model>.rpt and
+// and the recovery steps used, and may give each body's geometric validation properties on the
+// source and the result (see SampleGeometry.h and examples/data/bracket.json). The run writes <model>.rpt and
 // <model>.err in $VOVEZOZ_LOG_DIR, else $QENReport, else the current directory, and prints where
 // they are. With QENDXStats=1 (or QENDXKTFTools) set, the report ends with the statistics section.
 #include <cstdio>
@@ -16,10 +19,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "SampleGeometry.h"
+
+#include "QENDXGlobalResult.h"
+#include "QENDXPLMReport.h"
 #include "QENDXStats.h"
 #include "QENErrTool.h"
 #include "QENExchangeErr.h"
 #include "QENReport.h"
+#include "SampleAnnotations.h"
+#include "SampleMapping.h"
+#include "SampleModelChecks.h"
 
 namespace
 {
@@ -75,6 +85,7 @@ struct Model
   int joined = 0, joinFailed = 0;
   std::string joinMessage;
   std::vector<std::string> recoveries;
+  SampleGeometry geometry;
 };
 
 // Fills m from json; gives what is wrong (empty when the model is good). A value of the wrong
@@ -125,7 +136,7 @@ std::string ReadModel(const nlohmann::json& json, const std::string& modelPath, 
   }
   for (const auto& recovery : json.value("recoveries", nlohmann::json::array()))
     if (recovery.is_string()) m.recoveries.push_back(recovery.get<std::string>());
-  return std::string();
+  return ReadSampleGeometry(json, m.geometry);
 }
 
 int Fail(const std::string& message)
@@ -134,15 +145,9 @@ int Fail(const std::string& message)
   return 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// One translation run of the model file; 0 on success, 1 for a model that cannot be read.
+int Translate(const std::string& modelPath)
 {
-  if (argc != 2 || std::string(argv[1]) == "--help") {
-    std::fprintf(stderr, "usage: SampleTranslator <model.json>\n");
-    return argc == 2 ? 0 : 2;
-  }
-  const std::string modelPath = argv[1];
 
   // Read and check the whole model before any report is opened: a bad input leaves no files.
   Model m;
@@ -158,6 +163,8 @@ int main(int argc, char** argv)
     try {
       const std::string problem = ReadModel(model, modelPath, m);
       if (!problem.empty()) return Fail(modelPath + ": " + problem);
+      const std::string annotationProblem = ReadSampleAnnotations(model);
+      if (!annotationProblem.empty()) return Fail(modelPath + ": " + annotationProblem);
     } catch (const nlohmann::json::exception& e) {
       return Fail(modelPath + ": " + e.what());
     }
@@ -201,6 +208,7 @@ int main(int argc, char** argv)
       }
     }
   }
+  CheckSampleGeometry(m.geometry);
   EndTimer(kTransferTimer);
 
   StartTimer(kJoinTimer);
@@ -223,6 +231,9 @@ int main(int argc, char** argv)
     }
   }
   if (m.hasLayers) report->MessageLayers(m.layers);
+  RunSampleModelChecks();
+  CheckSampleAnnotations(report);
+  RunSampleMapping();
 
   report->WriteReport();
   int conversion = -1;
@@ -242,4 +253,62 @@ int main(int argc, char** argv)
   std::printf("Report:    %s\nError log: %s\n", shown(reportPath.ConvertToChar()).c_str(),
               shown(errPath).c_str());
   return 0;
+}
+
+// The PLM batch table of a --batch run: one row per report, its six totals.
+void PrintBatchTable()
+{
+  const QENDXPLMReport* plm = QENDXPLMReport::GetGlobalResult();
+  if (!plm) return;
+  std::printf("\nBatch: %d report(s)\n", plm->GetNbRow());
+  std::printf("%-24s %8s %8s %12s %12s %12s %8s\n", "report", "OK", "Failed", "Unsupported",
+              "Out of size", "Degenerated", "Invalid");
+  for (int i = 1; i <= plm->GetNbRow(); ++i) {
+    QENDXGlobalResult* row = nullptr;
+    if (plm->GetRow(i, row) != S_OK) continue;
+    QENUnicodeString name;
+    row->GetFileName(name);
+    QENListValQENUnicodeString* diags = nullptr;
+    row->GetDiags(diags);
+    std::printf("%-24s", name.ConvertToChar());
+    const int widths[6] = {8, 8, 12, 12, 12, 8};
+    for (int d = 1; d <= 6; ++d)
+      std::printf(" %*s", widths[d - 1],
+                  diags && d <= diags->Size() ? (*diags)[d].ConvertToChar() : "-");
+    std::printf("\n");
+  }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && first == "--help") {
+    std::printf(
+        "usage: SampleTranslator <model.json>\n"
+        "       SampleTranslator --batch <model.json>...   several runs in one process,\n"
+        "                                                  with the batch table at the end\n");
+    return 0;
+  }
+  if (first == "--batch") {
+    if (argc < 3) {
+      std::fprintf(stderr, "usage: SampleTranslator --batch <model.json>...\n");
+      return 2;
+    }
+    QENDXPLMReport::CreateGlobalResult();
+    int status = 0;
+    for (int i = 2; i < argc; ++i) {
+      std::printf("== %s\n", argv[i]);
+      if (Translate(argv[i]) != 0) status = 1;
+    }
+    PrintBatchTable();
+    QENDXPLMReport::DeleteGlobalResult();
+    return status;
+  }
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: SampleTranslator <model.json> (or --batch <model.json>...)\n");
+    return 2;
+  }
+  return Translate(first);
 }

@@ -35,6 +35,8 @@
 #include "QENUnicodeChar.h"
 #include "QENUnicodeString.h"
 
+class QENUuid;
+
 class QENDXUnicodeString;
 
 // One character position of a QENDXUnicodeString. Holds no character of its own: it reads and
@@ -271,6 +273,30 @@ public:
 
   // JSON escaping: control bytes as \u00xx, '"', '\' and '/' after a backslash, others unchanged.
   static QENDXUnicodeString EscapeJSON(const QENDXUnicodeString& s);
+
+  // ---- identifiers ----
+  // UUID texts: 36 characters, hexadecimal digits in groups of 8-4-4-4-12; the library writes
+  // lower case with "-"; it reads either case with "-" or "_" (the same one at all four places).
+  // IFC GlobalIds: 22 characters of the IFC alphabet, the first one of "0" to "3".
+  static QENDXUnicodeString FromUUID(const std::array<unsigned char, 16>& uuid);
+  static QENDXUnicodeString FromUUID(const QENUuid& uuid);
+  // (bytes, true) for a UUID text; (16 zero bytes, false) otherwise.
+  std::pair<std::array<unsigned char, 16>, bool> ConvertToUUID() const noexcept;
+  std::array<unsigned char, 16> AsUUID() const noexcept;
+  bool IsUUID() const noexcept;
+  // A new random (version-4) UUID as text. Raises a QENResourceError when the random generator
+  // fails (never a nil identifier).
+  static QENDXUnicodeString GenerateUUID();
+  // The version-5 UUID of the UTF-8 bytes of name in the namespace, as text.
+  static QENDXUnicodeString GenerateUUIDv5(const std::array<unsigned char, 16>& name_space,
+                                           const QENDXUnicodeString& name);
+  static QENDXUnicodeString GenerateUUIDv5(const QENUuid& name_space,
+                                           const QENDXUnicodeString& name);
+  // The IFC GlobalId of the UTF-8 bytes of text, or of a UUID.
+  static QENDXUnicodeString GenerateIFCGUID(const QENDXUnicodeString& text);
+  static QENDXUnicodeString GenerateIFCGUID(const std::array<unsigned char, 16>& uuid);
+  // Whether the text has the form of an IFC GlobalId (it does not check what it decodes to).
+  bool IsIFCGUID() const noexcept;
 
   // ---- other ----
   // True for "true" or "1" (and what the platform comparison reports as equal to them, that is

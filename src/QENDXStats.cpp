@@ -1,6 +1,8 @@
 // Run statistics: step timers, counters and memory slots, and the statistics section of the report.
 #include "QENDXStats.h"
 
+#include <algorithm>
+
 #include <cstdarg>
 #include <climits>
 #include <cstdint>
@@ -346,7 +348,9 @@ void QENDXStats::AppendSection(std::string& out) const
   std::string text;
   for (int position = 1; position <= _startOrder.Size(); ++position) {
     const int index = _startOrder[position];
-    const int depth = _startDepths[position];
+    // Deep nesting (a timer started thousands of times inside itself) is shown at the capped
+    // depth, so that every line keeps its label.
+    const int depth = std::min(_startDepths[position], MaxTreeDepth);
     if (!TimerInRange(index) || _timerStates[index] == TimerNeverStarted) continue;
 
     const int group = kGroupOf.of[index];

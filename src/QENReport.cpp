@@ -2,6 +2,7 @@
 #include "QENReport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -9,13 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "QENDXAnnotationSetVP.h"
 #include "QENDXFileServices.h"
+#include "QENDXGlobalResult.h"
+#include "QENDXMemoryManagement.h"
+#include "QENDXPLMReport.h"
+
+#include "QENDXGvp.h"
 #include "QENDXStats.h"
 #include "QENDXUnicodeString.h"
 #include "QENEnvironment.h"
 #include "QENFile.h"
 #include "QENMsg.h"
 #include "QENTime.h"
+#include "internal/QENLogFileNames.h"
 
 const char* const QENReport::JoinType = "300";
 
@@ -120,53 +128,6 @@ std::size_t DecimalLength(long long v)
   return static_cast<std::size_t>(std::snprintf(buf, sizeof buf, "%lld", v));
 }
 
-// The line buffer as a bounded appender: pieces are copied while they fit in size - 1 bytes; the
-// result is cut at a character boundary and keeps its closing line feed when it had one.
-class LineBuilder
-{
-public:
-  LineBuilder(char* buffer, std::size_t size) : _buf(buffer), _cap(size - 1) {}
-  void Add(const char* s) { Add(s, std::strlen(s)); }
-  void Add(const QENUnicodeString& s) { Add(s.ConvertToChar(), s.GetLengthInByte()); }
-  void Add(const char* s, std::size_t n)
-  {
-    if (_full) {
-      _lost = true;
-      return;
-    }
-    const std::size_t room = _cap - _len;
-    if (n > room) {
-      n = CutAtCharBoundary(s, n, room);
-      _full = _lost = true;
-    }
-    std::memcpy(_buf + _len, s, n);
-    _len += n;
-  }
-  void AddNumber(long long v)
-  {
-    char num[32];
-    const int n = std::snprintf(num, sizeof num, "%lld", v);
-    Add(num, static_cast<std::size_t>(n));
-  }
-  // Closes the line; endsWithLineFeed says whether the untruncated text ended with "\n".
-  const char* Finish(bool endsWithLineFeed)
-  {
-    if (_lost && endsWithLineFeed) {
-      if (_len == _cap) _len = CutAtCharBoundary(_buf, _len, _cap - 1);
-      _buf[_len++] = '\n';
-    }
-    _buf[_len] = '\0';
-    return _buf;
-  }
-
-private:
-  char* _buf;
-  std::size_t _cap;
-  std::size_t _len = 0;
-  bool _full = false;
-  bool _lost = false;
-};
-
 } // namespace
 
 struct QENReport::DetailTexts
@@ -190,11 +151,15 @@ QENReport::QENReport()
 QENReport::~QENReport()
 {
   if (_Descriptor) {
-    QENFClose(_Descriptor);
+    errno = 0;
+    if (QENFClose(_Descriptor) < 0 && _writeError == 0) {
+      _writeError = errno ? errno : EIO;
+      std::fprintf(stderr, "QENReport: cannot write the report %s: %s\n",
+                   _ReportPath.ConvertToChar(), std::strerror(_writeError));
+    }
     _Descriptor = 0;
   }
-  // The run status file for the test tool is written here (GenerateStatus) once that tool's
-  // support is built.
+  GenerateStatus();
   if (_ListOfReportByType) {
     for (int i = 1; i <= _ListOfReportByType->Size(); ++i) delete (*_ListOfReportByType)[i];
     delete _ListOfReportByType;
@@ -208,7 +173,30 @@ QENReport::~QENReport()
 
 void QENReport::Write(const char* text)
 {
-  if (_Descriptor && text) QENFPuts(_Descriptor, text, &_Written);
+  if (_Descriptor && text) {
+    errno = 0;
+    if (QENFPuts(_Descriptor, text, &_Written) < 0) WriteFailed();
+  }
+}
+
+void QENReport::Flush()
+{
+  if (!_Descriptor) return;
+  errno = 0;
+  if (QENFFlush(_Descriptor) < 0) WriteFailed();
+}
+
+void QENReport::WriteFailed()
+{
+  const int reason = errno ? errno : EIO;
+  if (_writeError == 0) {
+    _writeError = reason;
+    std::fprintf(stderr, "QENReport: cannot write the report %s: %s\n", _ReportPath.ConvertToChar(),
+                 std::strerror(reason));
+  }
+  // Nothing more can reach the file: it is closed, and IsOpen() now says so.
+  QENFClose(_Descriptor);
+  _Descriptor = 0;
 }
 
 void QENReport::WriteFormatted(const char* format, ...)
@@ -232,10 +220,7 @@ void QENReport::WriteFormatted(const char* format, ...)
   Write(_Line);
 }
 
-void QENReport::FlushReport()
-{
-  if (_Descriptor) QENFFlush(_Descriptor);
-}
+void QENReport::FlushReport() { Flush(); }
 
 int QENReport::LoadCatalog()
 {
@@ -269,23 +254,7 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
                       : 1;
 
   if (LoadCatalog()) {
-    QENUnicodeString dir, name;
-    QENSplitPath(path, dir, name);
-    const QENUnicodeString validName = QENDXFileServices::TransformToValidFileName(name);
-    QENUnicodeString reportPath;
-    if (dir.IsEmpty()) {
-      reportPath = validName;
-    } else {
-      QENDXUnicodeString joined(dir);
-      joined /= QENDXUnicodeString(validName);
-      reportPath = joined.AsQENUnicodeString();
-    }
-    reportPath += ".rpt";
-    _ReportPath = reportPath;
-
-    std::printf("***********    Le Report a pour path %s  ***********************\n",
-                _ReportPath.ConvertToChar());
-    std::fflush(stdout);
+    _ReportPath = qen::internal::LogFilePath(path, ".rpt");
 
     QENUnicodeString openPath = _ReportPath;
     if (!_Encoding.IsEmpty()) {
@@ -294,11 +263,19 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
         openPath = decoded;
     }
     unsigned int descriptor = 0;
+    errno = 0;
     if (QENFOpen(openPath.ConvertToChar(), "w", &descriptor) < 0 || descriptor == 0) {
+      const int reason = errno;
+      std::fprintf(stderr, "QENReport: cannot open the report %s: %s\n",
+                   _ReportPath.ConvertToChar(), reason ? std::strerror(reason) : "refused");
       _Descriptor = 0;
       return;
     }
     _Descriptor = descriptor;
+    _writeError = 0;
+    std::printf("***********    Le Report a pour path %s  ***********************\n",
+                _ReportPath.ConvertToChar());
+    std::fflush(stdout);
 
     Write(HeaderValue(_ReportPath));
     Write("\n\n\n");
@@ -334,12 +311,15 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
       Write("\n");
     }
     Write("\n");
-    QENFFlush(_Descriptor);
+    Flush();
   }
 
-  // Per-run state of the validation-property classes is reset here, in this order, once they
-  // exist: QENDXGvp::InitLastGeometricProperties, QENDXGvp::InitLastMaxError,
-  // QENDXAnnotationSetVP::InitLastMaxError, QENDXTvp::InitLastMaxError.
+  // Per-run state of the validation-property classes, in this order: QENDXGvp::
+  // InitLastGeometricProperties, QENDXGvp::InitLastMaxError, QENDXAnnotationSetVP::InitLastMaxError,
+  // QENDXTvp::InitLastMaxError.
+  QENDXGvp::InitLastGeometricProperties();
+  QENDXGvp::InitLastMaxError();
+  QENDXAnnotationSetVP::InitLastMaxError();
   _ConversionStatus = -1;
   ResetVPStatuses();
   _Initialised = 1;
@@ -494,26 +474,33 @@ HRESULT QENReport::PutReport(const QENUnicodeString& element, const QENUnicodeSt
       _DetailTexts->type = Label("QENReport.Msg.Type");
       for (int i = 0; i < 8; ++i) _DetailTexts->status[i] = Label(kStatusKeys[i]);
     }
-    // The element part and the type part are each formatted in the line buffer (and cut there),
-    // then written with one call.
-    {
-      LineBuilder line(_Line, sizeof _Line);
-      if (id) {
-        line.Add("#", 1);
-        line.AddNumber(*id);
-        line.Add("  ", 2);
-      }
-      line.Add(element);
-      _DetailText.assign(line.Finish(false));
+    // The whole line fits the line buffer: the type and outcome part ends it, and the element part
+    // is cut (at a character boundary) to the room left. A type so long that the outcome part
+    // alone does not fit leaves the element at most half the line and is cut itself, keeping the
+    // line feed.
+    std::string& tail = _detailTail;
+    tail.assign(_DetailTexts->type.View());
+    tail.append(type.View());
+    tail.append(_DetailTexts->status[status + 1].View());
+    tail.push_back('\n');
+    std::string& head = _DetailText;
+    head.clear();
+    if (id) {
+      head.push_back('#');
+      head.append(std::to_string(*id));
+      head.append("  ");
     }
-    {
-      LineBuilder line(_Line, sizeof _Line);
-      line.Add(_DetailTexts->type);
-      line.Add(type);
-      line.Add(_DetailTexts->status[status + 1]);
-      line.Add("\n", 1);
-      _DetailText.append(line.Finish(true));
+    head.append(element.View());
+    constexpr std::size_t cap = sizeof _Line - 1;
+    if (tail.size() > cap) {
+      const std::size_t headRoom = std::min(head.size(), cap / 2);
+      head.resize(CutAtCharBoundary(head.data(), head.size(), headRoom));
+      tail.resize(CutAtCharBoundary(tail.data(), tail.size() - 1, cap - head.size() - 1));
+      tail.push_back('\n');
+    } else {
+      head.resize(CutAtCharBoundary(head.data(), head.size(), cap - tail.size()));
     }
+    head.append(tail);
     Write(_DetailText.c_str());
   }
   return S_OK;
@@ -659,6 +646,27 @@ void QENReport::SetVPStatus(const QENUnicodeString& kind, std::int32_t status) n
 
 // ---- summary ---------------------------------------------------------------------------------
 
+namespace
+{
+// While a PLM batch table exists, one row per written report: the report's file name and the six
+// totals in column order.
+void RecordGlobalResult(const QENUnicodeString& reportPath, const long long (&totals)[6])
+{
+  QENDXPLMReport* plm = QENDXPLMReport::GetGlobalResult();
+  if (!plm) return;
+  auto* row = new QENDXGlobalResult();
+  QENUnicodeString dir, name, extension;
+  QENDXFileServices::SplitFilePath(reportPath, dir, name, extension);
+  row->SetFileName(name);
+  for (const long long total : totals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld", total);
+    row->AppendDiagValue(QENUnicodeString(text));
+  }
+  plm->Add(row); // the table takes the row's reference
+}
+} // namespace
+
 void QENReport::WriteReport()
 {
   QENGetTimes(_RunTimer, &_CPU, &_Elapsed);
@@ -773,6 +781,12 @@ void QENReport::WriteReport()
     out += rule;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       QENUnicodeString type = rows[i]->GetTyp();
+      // A line feed would break the table's row: shown as a blank here.
+      if (type.View().find('\n') != std::string_view::npos) {
+        std::string flat(type.View());
+        std::replace(flat.begin(), flat.end(), '\n', ' ');
+        type = QENUnicodeString(std::string_view(flat));
+      }
       type.Resize(typeWidth);
       addRow(type, &values[i * 6]);
     }
@@ -807,13 +821,12 @@ void QENReport::WriteReport()
     if (stats && stats->GetKTFToolsLevel() > 0)
       WriteFormatted("%s%lf\n", " CPU time in seconds : ", static_cast<double>(_CPU) / 1000.0);
     WriteFormatted("%s%lf\n", Label("QENReport.Msg.Time").ConvertToChar(), seconds);
-    // The PLM report gets its global result here (file name of the report and the six totals)
-    // once the PLM report exists: QENDXPLMReport with a new QENDXGlobalResult.
-    // The memory supervisor's warning line goes here once it exists:
-    // QENDXMemoryManagement::GetDXMemoryManagement()->MemoryWarningOccured() writes
-    // "\n%s%lf" with QENReport.Msg.MemoryLow and the same seconds.
+    RecordGlobalResult(_ReportPath, totals);
+    if (const QENDXMemoryManagement* memory = QENDXMemoryManagement::GetDXMemoryManagement())
+      if (memory->MemoryWarningOccured())
+        WriteFormatted("\n%s%lf", Label("QENReport.Msg.MemoryLow").ConvertToChar(), seconds);
   }
 
   if (_Stats && _Descriptor) _Stats->Write(_Descriptor);
-  if (_Descriptor) QENFFlush(_Descriptor);
+  Flush();
 }

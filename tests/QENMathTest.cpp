@@ -20,6 +20,7 @@ TEST(QENMathTest, DistanceBetweenPoints)
       {{1, 2, 3}, {1, 2, 3}, 0.0},
       {{-1, -1, -1}, {1, 1, 1}, 2.0 * std::sqrt(3.0)},
       {{0, 0, 1e200}, {0, 0, -1e200}, 2e200},
+      {{-HUGE_VAL, 0, 0}, {1, 0, 0}, HUGE_VAL}, // an infinite coordinate: infinitely far, not NaN
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(c.a.DistanceTo(c.b), c.d);

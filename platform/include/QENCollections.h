@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -101,6 +102,20 @@ using QENListValQENString = QENListVal<QENString>;
 using QENListValQENLONG32 = QENListVal<std::int32_t>;
 using QENRawCollint = QENListVal<int>;
 using QENRawCollPV = QENListVal<void*>;
+
+// The platform's pointer hash, for tables keyed by object identity (the address's bits mixed so
+// that aligned addresses spread over the buckets).
+struct QENSimpleHashIt
+{
+  std::size_t operator()(const void* p) const noexcept
+  {
+    std::uint64_t x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    return static_cast<std::size_t>(x);
+  }
+};
 
 // Dictionary from a name to a pointer it does not own.
 class QENHashDico

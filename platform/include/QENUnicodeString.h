@@ -132,6 +132,17 @@ public:
     std::swap(_nchars, o._nchars);
   }
 
+  // The platform's hash of the string: 32-bit FNV-1a of its UTF-8 bytes.
+  unsigned int ComputeHashKey() const noexcept
+  {
+    std::uint32_t h = 2166136261u;
+    for (const char c : _bytes) {
+      h ^= static_cast<unsigned char>(c);
+      h *= 16777619u;
+    }
+    return h;
+  }
+
   // Decimal digit test of the platform ("0".."9").
   static bool IsDigit(const QENUnicodeChar& c) noexcept { return c.IsDigit(); }
 

@@ -3,12 +3,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 double QENMathPoint::DistanceTo(const QENMathPoint& o) const noexcept
 {
-  // hypot scales internally: no overflow for large coordinates, no underflow for tiny ones.
-  return std::hypot(_x - o._x, _y - o._y, _z - o._z);
+  // hypot scales internally: no overflow for large coordinates, no underflow for tiny ones. An
+  // infinite difference gives infinity, as the two-argument hypot does (the three-argument form of
+  // the standard library divides by the largest term and would give NaN).
+  const double dx = _x - o._x, dy = _y - o._y, dz = _z - o._z;
+  if (std::isinf(dx) || std::isinf(dy) || std::isinf(dz))
+    return std::numeric_limits<double>::infinity();
+  return std::hypot(dx, dy, dz);
 }
 
 void QENMathBox::AddInside(const QENMathPoint& p) noexcept

@@ -22,6 +22,15 @@
 #include "QENIExchangeProductRepresentation.h"
 #include "QENIExchangeReporter.h"
 
+// Defines Class::InterfaceId() of a fake class (its identifier is "qentest::Class"), in the
+// fake's source file inside namespace qentest.
+#define QENTEST_FAKE_ID(Class)                                                                     \
+  const QENIID& Class::InterfaceId() noexcept                                                      \
+  {                                                                                                \
+    static const QENIID id{"qentest::" #Class, &QENIIDCaster<Class>};                              \
+    return id;                                                                                     \
+  }
+
 namespace qentest
 {
 

@@ -1,0 +1,168 @@
+// Geometric check of the sample translator: compose, compare, record, print.
+#include "SampleGeometry.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+
+// Reads n numbers of member key into out; false when the member is there but is not n numbers.
+bool ReadNumbers(const nlohmann::json& object, const char* key, double* out, std::size_t n,
+                 bool& present)
+{
+  present = object.contains(key);
+  if (!present) return true;
+  const auto& value = object[key];
+  if (!value.is_array() || value.size() != n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!value[i].is_number()) return false;
+    out[i] = value[i].get<double>();
+  }
+  return true;
+}
+
+std::string ReadProperties(const nlohmann::json& object, const std::string& where, QENDXGvp& gvp)
+{
+  if (!object.is_object()) return where + " must be an object";
+  if (object.contains("volume")) gvp.SetVolume(object["volume"].get<double>());
+  if (object.contains("area")) gvp.SetArea(object["area"].get<double>());
+  if (object.contains("shellArea")) gvp.SetShellArea(object["shellArea"].get<double>());
+  if (object.contains("length")) gvp.SetLength(object["length"].get<double>());
+  double point[3];
+  bool present = false;
+  if (!ReadNumbers(object, "centroid", point, 3, present))
+    return where + ": \"centroid\" must be three numbers";
+  if (present) gvp.SetCentroid(point);
+  if (!ReadNumbers(object, "shellCentroid", point, 3, present))
+    return where + ": \"shellCentroid\" must be three numbers";
+  if (present) gvp.SetCentroidShell(point);
+  if (!ReadNumbers(object, "wireCentroid", point, 3, present))
+    return where + ": \"wireCentroid\" must be three numbers";
+  if (present) gvp.SetCentroidWire(point);
+  double box[6];
+  if (!ReadNumbers(object, "box", box, 6, present))
+    return where + ": \"box\" must be six numbers, minima first";
+  if (present) gvp.SetBoundingBox(box, box + 3);
+  return std::string();
+}
+
+// The source properties of a body into the last properties, once per identifier.
+void Compose(const SampleBody& body)
+{
+  const QENDXGvp& s = body.source;
+  const int* id = body.hasId ? &body.id : nullptr;
+  const double* box = s.HasBoundingBox() ? s.GetBoundingBox() : nullptr;
+  if (s.GetVolume() != 0.0)
+    QENDXGvp::ComposeLastGeometricProperties(s.GetVolume(), s.GetArea(), s.GetCentroid(), box, id);
+  else if (QENDXGvp::GVPforIndependentSurfaceUsed() && s.GetShellArea() > 0.0)
+    QENDXGvp::ComposeLastGeometricProperties(s.GetShellArea(), s.GetCentroidShell(), box, id);
+  else if (s.GetArea() > 0.0)
+    QENDXGvp::ComposeLastGeometricProperties(s.GetArea(), 1, box);
+  else if (box)
+    QENDXGvp::ComposeLastGeometricProperties(box);
+  if (s.GetLength() > 0.0)
+    QENDXGvp::ComposeLastGeometricPropertiesWire(s.GetLength(), s.GetCentroidWire(), nullptr);
+}
+
+// Records a computed error (negative: not computed) in its largest-error slot.
+void Record(int slot, const std::string& name, double value)
+{
+  if (value >= 0.0) QENDXGvp::SetLastMaxError(slot, QENUnicodeString(name.c_str()), value);
+}
+
+// Appends " <what> <value> <unit>" to line for a computed value (negative: not computed).
+void Describe(std::string& line, const char* what, double value, const char* unit)
+{
+  if (value < 0.0) return;
+  char text[96];
+  std::snprintf(text, sizeof text, "%s%s %.3f %s", line.empty() ? " " : ", ", what, value, unit);
+  line += text;
+}
+
+} // namespace
+
+std::string ReadSampleGeometry(const nlohmann::json& model, SampleGeometry& geometry)
+{
+  if (!model.contains("geometry")) return std::string();
+  const auto& g = model["geometry"];
+  if (!g.is_object()) return "\"geometry\" must be an object";
+  double tolerances[2];
+  bool present = false;
+  if (!ReadNumbers(g, "tolerances", tolerances, 2, present))
+    return "\"geometry\": \"tolerances\" must be two numbers";
+  if (present) {
+    geometry.tolerance1 = tolerances[0];
+    geometry.tolerance2 = tolerances[1];
+  }
+  geometry.independentSurfaces = g.value("independentSurfaces", false);
+  for (const auto& b : g.value("bodies", nlohmann::json::array())) {
+    if (!b.is_object()) return "every geometric body must be an object";
+    SampleBody body;
+    body.name = b.value("name", std::string("body"));
+    if (b.contains("id")) {
+      if (!b["id"].is_number_integer())
+        return "the \"id\" of body " + body.name + " must be a whole number";
+      body.hasId = true;
+      body.id = b["id"].get<int>();
+    }
+    if (!b.contains("source") || !b.contains("result"))
+      return "body " + body.name + " needs \"source\" and \"result\" properties";
+    std::string problem = ReadProperties(b["source"], body.name + " source", body.source);
+    if (problem.empty()) problem = ReadProperties(b["result"], body.name + " result", body.result);
+    if (!problem.empty()) return problem;
+    geometry.bodies.push_back(std::move(body));
+  }
+  return std::string();
+}
+
+void CheckSampleGeometry(const SampleGeometry& geometry)
+{
+  if (geometry.bodies.empty()) return;
+  QENDXGvp::UseGVPforIndependentSurface(geometry.independentSurfaces ? 1 : 0);
+  QENDXGvp::SetTolerances(geometry.tolerance1, geometry.tolerance2);
+
+  // The model's size first: the centroid tolerance is relative to its diagonal above 100 mm.
+  for (const SampleBody& body : geometry.bodies) Compose(body);
+  QENDXGvp model;
+  double diagonal = 0.0;
+  QENDXGvp::GetLastGeometricProperties(model, diagonal);
+  if (!std::isfinite(diagonal)) diagonal = 0.0;
+  std::printf("Geometric check: %zu bodies, model diagonal %.3f mm, tolerances %g %% and %g mm\n",
+              geometry.bodies.size(), diagonal, QENDXGvp::_Tol1GVP, QENDXGvp::_Tol2GVP);
+
+  for (const SampleBody& body : geometry.bodies) {
+    QENDXGvp errors;
+    double distances[6];
+    const int verdict = body.source.Equivalent(body.result, diagonal, errors, distances);
+    QENDXGvp::SetLastPropertiesStatus(verdict);
+    Record(0, body.name, distances[0]);
+    Record(1, body.name, errors.GetVolume());
+    Record(2, body.name, errors.GetArea());
+    Record(4, body.name, errors.GetLength());
+    Record(5, body.name, distances[4]);
+    Record(6, body.name, distances[1]);
+    if (QENDXGvp::GVPforIndependentSurfaceUsed()) Record(7, body.name, errors.GetShellArea());
+    std::string line;
+    Describe(line, "volume", errors.GetVolume(), "%");
+    Describe(line, "area", errors.GetArea(), "%");
+    Describe(line, "length", errors.GetLength(), "%");
+    Describe(line, "centroid", distances[0], "mm");
+    Describe(line, "wire centroid", distances[1], "mm");
+    std::printf("  %-16s %s %s\n", body.name.c_str(), verdict ? "OK" : "KO", line.c_str());
+  }
+
+  const int status = QENDXGvp::LastPropertiesStatus();
+  std::printf("Geometric validation: %s\n", status == 1 ? "OK" : status == 0 ? "KO" : "NA");
+  static const char* const kSlots[QENDXGvp::NbMaxErrors] = {
+      "centroid distance (mm)",      "solid volume error (%)", "area error (%)",
+      "COPS distance (mm)",          "length error (%)",       "shell centroid distance (mm)",
+      "wire centroid distance (mm)", "shell area error (%)",
+  };
+  QENUnicodeString names[QENDXGvp::NbMaxErrors];
+  double values[QENDXGvp::NbMaxErrors];
+  QENDXGvp::GetLastMaxError(names, values);
+  for (int i = 0; i < QENDXGvp::NbMaxErrors; ++i)
+    if (!names[i].IsEmpty())
+      std::printf("  largest %s: %s %.3f\n", kSlots[i], names[i].ConvertToChar(), values[i]);
+}
