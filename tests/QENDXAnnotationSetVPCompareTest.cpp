@@ -658,6 +658,42 @@ TEST_F(QENDXAnnotationSetVPReportTest, ExactPlusTessellationLines)
 }
 
 // Without catalogs the verdicts and largest errors are recorded and no line is written.
+// A distance is written as 0 only below 0.0001 mm; a centroid is shown only when both sides have
+// one (here the face centroid is computed but not read).
+TEST_F(QENDXAnnotationSetVPReportTest, SmallDistancesAndOneSidedCentroids)
+{
+  const Files files = Run("distances", [](QENReport& report) {
+    Set* set = Set::CreateInstance();
+    int* none = nullptr;
+    double read[3] = {1, 2, 3};
+    double face[3] = {5, 5, 5};
+    const struct
+    {
+      int id;
+      double z;
+    } records[] = {{8, 3.0005}, {9, 3.00005}};
+    for (const auto& r : records) {
+      void* element = nullptr;
+      const std::string name = "Note " + std::to_string(r.id);
+      set->CreateNewFTAVP(r.id, element, name.c_str(), "TessellatedAnnotation", QENFTATessellated);
+      double computed[3] = {1, 2, r.z};
+      set->AddComputed_FTATess_VP(r.id, -1, -1, computed, -1, -1, face);
+      set->AddRead_FTATess_VP(r.id, 0, none, -1, -1, read, -1, -1, nullptr, -1, -1);
+    }
+    set->CompareAllFTAVP(&report);
+    Set::DeleteCurrentInstance();
+  });
+  const std::string& rpt = files.report;
+  EXPECT_NE(rpt.find("\n  Computed properties: Centroid(1.000000 mm,2.000000 mm,3.000500 mm) - \n"
+                     "  Read properties:     Centroid(1.000000 mm,2.000000 mm,3.000000 mm) - \n"
+                     "  Check OK: centroid distance 0.000500 mm  - \n"),
+            std::string::npos)
+      << rpt;
+  EXPECT_NE(rpt.find("\n  Check OK: centroid distance 0.000000 mm  - \n"), std::string::npos)
+      << rpt;
+  EXPECT_EQ(rpt.find("Face centroid"), std::string::npos) << rpt;
+}
+
 TEST_F(QENDXAnnotationSetVPReportTest, MissingCatalogsOnlySuppressLines)
 {
   TempDir empty("no-catalogs");
