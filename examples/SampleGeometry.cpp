@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "QENReport.h"
+
 namespace
 {
 
@@ -80,6 +82,39 @@ void Describe(std::string& line, const char* what, double value, const char* uni
   line += text;
 }
 
+// The box error of the result against the source: the difference of the diagonals in mm and in %
+// of the source's; -1 each when either box is unset.
+void BoxError(const QENDXGvp& source, const QENDXGvp& result, double& percent, double& mm)
+{
+  percent = mm = -1.0;
+  if (!source.HasBoundingBox() || !result.HasBoundingBox()) return;
+  const auto diagonal = [](const double* b) {
+    return std::sqrt((b[3] - b[0]) * (b[3] - b[0]) + (b[4] - b[1]) * (b[4] - b[1]) +
+                     (b[5] - b[2]) * (b[5] - b[2]));
+  };
+  const double reference = diagonal(source.GetBoundingBox());
+  mm = std::fabs(diagonal(result.GetBoundingBox()) - reference);
+  percent = reference > 0.0 ? mm * 100.0 / reference : (mm == 0.0 ? 0.0 : -1.0);
+}
+
+// The computed, read and check lines of one body.
+void Report(QENReport& report, const SampleBody& body, int verdict, const QENDXGvp& errors,
+            const double* distances)
+{
+  const QENDXGvp& s = body.source;
+  const QENDXGvp& r = body.result;
+  const unsigned int index = body.hasId && body.id > 0 ? static_cast<unsigned int>(body.id) : 0;
+  report.PutMsgGeometricProperties(QENUnicodeString(body.name.c_str()), s, index,
+                                   s.HasBoundingBox() ? s.GetBoundingBox() : nullptr);
+  report.PutMsgGeometricPropertiesPartWithBoundingBox(
+      0, r, r.HasBoundingBox() ? r.GetBoundingBox() : nullptr);
+  double boxPercent = -1.0, boxMm = -1.0;
+  BoxError(s, r, boxPercent, boxMm);
+  report.PutMsgCheckProperties(verdict, distances[0], distances[4], distances[1], errors.GetArea(),
+                               errors.GetShellArea(), errors.GetVolume(), errors.GetLength(),
+                               distances[2], distances[5], distances[3], boxPercent, boxMm);
+}
+
 } // namespace
 
 std::string ReadSampleGeometry(const nlohmann::json& model, SampleGeometry& geometry)
@@ -116,7 +151,7 @@ std::string ReadSampleGeometry(const nlohmann::json& model, SampleGeometry& geom
   return std::string();
 }
 
-void CheckSampleGeometry(const SampleGeometry& geometry)
+void CheckSampleGeometry(const SampleGeometry& geometry, QENReport* report)
 {
   if (geometry.bodies.empty()) return;
   QENDXGvp::UseGVPforIndependentSurface(geometry.independentSurfaces ? 1 : 0);
@@ -130,12 +165,22 @@ void CheckSampleGeometry(const SampleGeometry& geometry)
   if (!std::isfinite(diagonal)) diagonal = 0.0;
   std::printf("Geometric check: %zu bodies, model diagonal %.3f mm, tolerances %g %% and %g mm\n",
               geometry.bodies.size(), diagonal, QENDXGvp::_Tol1GVP, QENDXGvp::_Tol2GVP);
+  if (report) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "Geometric check: tolerances %g %% on volumes, areas and lengths, %g mm on "
+                  "centroids",
+                  QENDXGvp::_Tol1GVP, QENDXGvp::_Tol2GVP);
+    report->PutCharMsg("");
+    report->PutCharMsg(line);
+  }
 
   for (const SampleBody& body : geometry.bodies) {
     QENDXGvp errors;
     double distances[6];
     const int verdict = body.source.Equivalent(body.result, diagonal, errors, distances);
     QENDXGvp::SetLastPropertiesStatus(verdict);
+    if (report) Report(*report, body, verdict, errors, distances);
     Record(0, body.name, distances[0]);
     Record(1, body.name, errors.GetVolume());
     Record(2, body.name, errors.GetArea());

@@ -18,6 +18,8 @@
 
 #include "QENDXGvp.h"
 
+class QENReport;
+
 struct SampleBody
 {
   bool hasId = false;
@@ -41,5 +43,6 @@ std::string ReadSampleGeometry(const nlohmann::json& model, SampleGeometry& geom
 
 // Composes the source properties of every body into the run's last properties, compares each
 // result with its source against the model's diagonal, records the verdicts and the largest
-// errors, and prints them on standard output. Does nothing without bodies.
-void CheckSampleGeometry(const SampleGeometry& geometry);
+// errors, writes each body's computed, read and check lines into report (when not null) and
+// prints the verdicts on standard output. Does nothing without bodies.
+void CheckSampleGeometry(const SampleGeometry& geometry, QENReport* report);

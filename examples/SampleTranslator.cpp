@@ -29,6 +29,7 @@
 #include "QENReport.h"
 #include "SampleAnnotations.h"
 #include "SampleModelChecks.h"
+#include "SampleTessellation.h"
 
 namespace
 {
@@ -164,6 +165,8 @@ int Translate(const std::string& modelPath)
       if (!problem.empty()) return Fail(modelPath + ": " + problem);
       const std::string annotationProblem = ReadSampleAnnotations(model);
       if (!annotationProblem.empty()) return Fail(modelPath + ": " + annotationProblem);
+      const std::string tessellationProblem = ReadSampleTessellation(model);
+      if (!tessellationProblem.empty()) return Fail(modelPath + ": " + tessellationProblem);
     } catch (const nlohmann::json::exception& e) {
       return Fail(modelPath + ": " + e.what());
     }
@@ -207,7 +210,7 @@ int Translate(const std::string& modelPath)
       }
     }
   }
-  CheckSampleGeometry(m.geometry);
+  CheckSampleGeometry(m.geometry, report);
   EndTimer(kTransferTimer);
 
   StartTimer(kJoinTimer);
@@ -232,8 +235,10 @@ int Translate(const std::string& modelPath)
   if (m.hasLayers) report->MessageLayers(m.layers);
   RunSampleModelChecks();
   CheckSampleAnnotations(report);
+  CheckSampleTessellation(report);
 
   report->WriteReport();
+  report->PutMsgPropertiesStatus();
   int conversion = -1;
   report->GetConversionStatus(conversion);
   QENUnicodeString reportPath;
