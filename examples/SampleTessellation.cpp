@@ -143,5 +143,6 @@ void CheckSampleTessellation(QENReport* report)
               status == 1   ? "OK"
               : status == 0 ? "KO"
                             : "NA",
-              model.GetNbFacets(), model.GetNbSegments());
+              model.GetNbFacets() > 0 ? model.GetNbFacets() : 0,
+              model.GetNbSegments() > 0 ? model.GetNbSegments() : 0);
 }
