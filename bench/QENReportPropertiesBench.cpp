@@ -82,27 +82,19 @@ void BM_PutMsgCheckProperties(benchmark::State& state)
 }
 BENCHMARK(BM_PutMsgCheckProperties)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-void BM_Baseline_FprintfPieces(benchmark::State& state)
+// Writes kLines lines with write(file, labels, values) into a fresh file.
+template <class WriteLine>
+void FprintfBaseline(benchmark::State& state, const char* name, WriteLine write)
 {
   const Labels l;
-  const std::string path = TempBase("vp-pieces") + ".txt";
+  const std::string path = TempBase(name) + ".txt";
   for (auto _ : state) {
     state.PauseTiming();
     std::FILE* f = std::fopen(path.c_str(), "w");
     state.ResumeTiming();
     for (int i = 0; i < kLines; ++i) {
       const Values x(i);
-      const double* v = x.v;
-      std::fprintf(f, "  %s", l.ok.c_str());
-      std::fprintf(f, "%s ", l.ratio.c_str());
-      std::fprintf(f, "%s%lf%% - ", l.area.c_str(), v[3]);
-      std::fprintf(f, "%s%lf%% - ", l.shellArea.c_str(), v[4]);
-      std::fprintf(f, "%s%lf%% - ", l.volume.c_str(), v[5]);
-      std::fprintf(f, "%s%lf%% - ", l.length.c_str(), v[6]);
-      std::fprintf(f, "%s%lf%% / %lfmm - ", l.centroid.c_str(), v[7], v[0]);
-      std::fprintf(f, "%s%lf%% / %lfmm - ", l.centroidShell.c_str(), v[8], v[1]);
-      std::fprintf(f, "%s%lf%% / %lfmm - ", l.centroidWire.c_str(), v[9], v[2]);
-      std::fprintf(f, "%s%lf%% / %lfmm\n", l.box.c_str(), v[10], v[11]);
+      write(f, l, x.v);
     }
     std::fflush(f);
     state.PauseTiming();
@@ -112,34 +104,35 @@ void BM_Baseline_FprintfPieces(benchmark::State& state)
   std::remove(path.c_str());
   state.SetItemsProcessed(state.iterations() * kLines);
 }
+
+void BM_Baseline_FprintfPieces(benchmark::State& state)
+{
+  FprintfBaseline(state, "vp-pieces", [](std::FILE* f, const Labels& l, const double* v) {
+    std::fprintf(f, "  %s", l.ok.c_str());
+    std::fprintf(f, "%s ", l.ratio.c_str());
+    std::fprintf(f, "%s%lf%% - ", l.area.c_str(), v[3]);
+    std::fprintf(f, "%s%lf%% - ", l.shellArea.c_str(), v[4]);
+    std::fprintf(f, "%s%lf%% - ", l.volume.c_str(), v[5]);
+    std::fprintf(f, "%s%lf%% - ", l.length.c_str(), v[6]);
+    std::fprintf(f, "%s%lf%% / %lfmm - ", l.centroid.c_str(), v[7], v[0]);
+    std::fprintf(f, "%s%lf%% / %lfmm - ", l.centroidShell.c_str(), v[8], v[1]);
+    std::fprintf(f, "%s%lf%% / %lfmm - ", l.centroidWire.c_str(), v[9], v[2]);
+    std::fprintf(f, "%s%lf%% / %lfmm\n", l.box.c_str(), v[10], v[11]);
+  });
+}
 BENCHMARK(BM_Baseline_FprintfPieces)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 void BM_Baseline_FprintfLine(benchmark::State& state)
 {
-  const Labels l;
-  const std::string path = TempBase("vp-line") + ".txt";
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    state.ResumeTiming();
-    for (int i = 0; i < kLines; ++i) {
-      const Values x(i);
-      const double* v = x.v;
-      std::fprintf(f,
-                   "  %s%s %s%lf%% - %s%lf%% - %s%lf%% - %s%lf%% - %s%lf%% / %lfmm - %s%lf%% / "
-                   "%lfmm - %s%lf%% / %lfmm - %s%lf%% / %lfmm\n",
-                   l.ok.c_str(), l.ratio.c_str(), l.area.c_str(), v[3], l.shellArea.c_str(), v[4],
-                   l.volume.c_str(), v[5], l.length.c_str(), v[6], l.centroid.c_str(), v[7], v[0],
-                   l.centroidShell.c_str(), v[8], v[1], l.centroidWire.c_str(), v[9], v[2],
-                   l.box.c_str(), v[10], v[11]);
-    }
-    std::fflush(f);
-    state.PauseTiming();
-    std::fclose(f);
-    state.ResumeTiming();
-  }
-  std::remove(path.c_str());
-  state.SetItemsProcessed(state.iterations() * kLines);
+  FprintfBaseline(state, "vp-line", [](std::FILE* f, const Labels& l, const double* v) {
+    std::fprintf(f,
+                 "  %s%s %s%lf%% - %s%lf%% - %s%lf%% - %s%lf%% - %s%lf%% / %lfmm - %s%lf%% / "
+                 "%lfmm - %s%lf%% / %lfmm - %s%lf%% / %lfmm\n",
+                 l.ok.c_str(), l.ratio.c_str(), l.area.c_str(), v[3], l.shellArea.c_str(), v[4],
+                 l.volume.c_str(), v[5], l.length.c_str(), v[6], l.centroid.c_str(), v[7], v[0],
+                 l.centroidShell.c_str(), v[8], v[1], l.centroidWire.c_str(), v[9], v[2],
+                 l.box.c_str(), v[10], v[11]);
+  });
 }
 BENCHMARK(BM_Baseline_FprintfLine)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
@@ -150,7 +143,8 @@ int main(int argc, char** argv)
   return korvanebench::RunBenchmarks(argc, argv, [](const korvanebench::RecordingReporter& r) {
     const korvanebench::Figure* l = r.Find("BM_PutMsgCheckProperties/min_time:0.500");
     for (const char* name :
-         {"BM_Baseline_FprintfPieces/min_time:0.500", "BM_Baseline_FprintfLine/min_time:0.500"}) {
+         {"BM_Baseline_FprintfPieces/min_time:0.500", "BM_Baseline_FprintfLine/min_time:0.500"})
+    {
       const korvanebench::Figure* b = r.Find(name);
       if (l && b && b->time > 0.0)
         std::printf("%d comparison lines: library %.2f %s, %s %.2f %s, ratio %.2fx\n", kLines,

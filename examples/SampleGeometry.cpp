@@ -9,21 +9,6 @@
 namespace
 {
 
-// Reads n numbers of member key into out; false when the member is there but is not n numbers.
-bool ReadNumbers(const nlohmann::json& object, const char* key, double* out, std::size_t n,
-                 bool& present)
-{
-  present = object.contains(key);
-  if (!present) return true;
-  const auto& value = object[key];
-  if (!value.is_array() || value.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!value[i].is_number()) return false;
-    out[i] = value[i].get<double>();
-  }
-  return true;
-}
-
 std::string ReadProperties(const nlohmann::json& object, const std::string& where, QENDXGvp& gvp)
 {
   if (!object.is_object()) return where + " must be an object";
@@ -31,22 +16,18 @@ std::string ReadProperties(const nlohmann::json& object, const std::string& wher
   if (object.contains("area")) gvp.SetArea(object["area"].get<double>());
   if (object.contains("shellArea")) gvp.SetShellArea(object["shellArea"].get<double>());
   if (object.contains("length")) gvp.SetLength(object["length"].get<double>());
-  double point[3];
-  bool present = false;
-  if (!ReadNumbers(object, "centroid", point, 3, present))
-    return where + ": \"centroid\" must be three numbers";
-  if (present) gvp.SetCentroid(point);
-  if (!ReadNumbers(object, "shellCentroid", point, 3, present))
-    return where + ": \"shellCentroid\" must be three numbers";
-  if (present) gvp.SetCentroidShell(point);
-  if (!ReadNumbers(object, "wireCentroid", point, 3, present))
-    return where + ": \"wireCentroid\" must be three numbers";
-  if (present) gvp.SetCentroidWire(point);
-  double box[6];
-  if (!ReadNumbers(object, "box", box, 6, present))
-    return where + ": \"box\" must be six numbers, minima first";
-  if (present) gvp.SetBoundingBox(box, box + 3);
-  return std::string();
+  std::string problem = ReadSampleNumbers(object, "centroid", 3, where,
+                                          [&gvp](const double* p) { gvp.SetCentroid(p); });
+  if (problem.empty())
+    problem = ReadSampleNumbers(object, "shellCentroid", 3, where,
+                                [&gvp](const double* p) { gvp.SetCentroidShell(p); });
+  if (problem.empty())
+    problem = ReadSampleNumbers(object, "wireCentroid", 3, where,
+                                [&gvp](const double* p) { gvp.SetCentroidWire(p); });
+  if (problem.empty())
+    problem = ReadSampleNumbers(object, "box", 6, where,
+                                [&gvp](const double* b) { gvp.SetBoundingBox(b, b + 3); });
+  return problem;
 }
 
 // The source properties of a body into the last properties, once per identifier.
@@ -117,19 +98,38 @@ void Report(QENReport& report, const SampleBody& body, int verdict, const QENDXG
 
 } // namespace
 
+std::string ReadSampleNumbers(const nlohmann::json& object, const char* key, std::size_t n,
+                              const std::string& where,
+                              const std::function<void(const double*)>& take)
+{
+  if (!object.contains(key)) return std::string();
+  const auto& value = object[key];
+  bool good = value.is_array() && value.size() == n && n <= 6;
+  double numbers[6] = {};
+  for (std::size_t i = 0; good && i < n; ++i) {
+    good = value[i].is_number();
+    if (good) numbers[i] = value[i].get<double>();
+  }
+  if (!good)
+    return where + ": \"" + key + "\" must be " +
+           (n == 2   ? "two numbers"
+            : n == 3 ? "three numbers"
+                     : "six numbers, minima first");
+  take(numbers);
+  return std::string();
+}
+
 std::string ReadSampleGeometry(const nlohmann::json& model, SampleGeometry& geometry)
 {
   if (!model.contains("geometry")) return std::string();
   const auto& g = model["geometry"];
   if (!g.is_object()) return "\"geometry\" must be an object";
-  double tolerances[2];
-  bool present = false;
-  if (!ReadNumbers(g, "tolerances", tolerances, 2, present))
-    return "\"geometry\": \"tolerances\" must be two numbers";
-  if (present) {
-    geometry.tolerance1 = tolerances[0];
-    geometry.tolerance2 = tolerances[1];
-  }
+  const std::string problem =
+      ReadSampleNumbers(g, "tolerances", 2, "\"geometry\"", [&geometry](const double* t) {
+        geometry.tolerance1 = t[0];
+        geometry.tolerance2 = t[1];
+      });
+  if (!problem.empty()) return problem;
   geometry.independentSurfaces = g.value("independentSurfaces", false);
   for (const auto& b : g.value("bodies", nlohmann::json::array())) {
     if (!b.is_object()) return "every geometric body must be an object";

@@ -11,6 +11,8 @@
 // "shellCentroid", "wireCentroid" (three numbers) and "box" (six numbers, minima first).
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,12 @@ struct SampleGeometry
   bool independentSurfaces = false;
   std::vector<SampleBody> bodies;
 };
+
+// When object has key: n numbers (at most six) handed to take, or what is wrong ("<where>: ..."
+// must be n numbers). Empty when good or absent. Shared by the sample's readers.
+std::string ReadSampleNumbers(const nlohmann::json& object, const char* key, std::size_t n,
+                              const std::string& where,
+                              const std::function<void(const double*)>& take);
 
 // Reads the "geometry" member of the model when there is one; gives what is wrong (empty when it
 // is good or absent). A value of the wrong kind throws a json exception.

@@ -7,6 +7,7 @@
 #include "QENDXTvp.h"
 #include "QENReport.h"
 #include "QENString.h"
+#include "SampleGeometry.h"
 
 namespace
 {
@@ -28,21 +29,6 @@ struct SampleTessellation
 };
 SampleTessellation g_tessellation;
 
-// n numbers of object[key] into out; false when the member is there but is not n numbers.
-bool Numbers(const nlohmann::json& object, const char* key, double* out, std::size_t n,
-             bool& present)
-{
-  present = object.contains(key);
-  if (!present) return true;
-  const auto& value = object[key];
-  if (!value.is_array() || value.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!value[i].is_number()) return false;
-    out[i] = value[i].get<double>();
-  }
-  return true;
-}
-
 std::string ReadProperties(const nlohmann::json& object, const std::string& where, QENDXTvp& tvp)
 {
   if (!object.is_object()) return where + " must be an object";
@@ -56,18 +42,15 @@ std::string ReadProperties(const nlohmann::json& object, const std::string& wher
   tvp.SetNbSegments(object.value("segments", -1));
   tvp.SetArea(object.value("area", 0.0));
   tvp.SetLength(object.value("length", 0.0));
-  double point[3];
-  bool present = false;
-  if (!Numbers(object, "centroid", point, 3, present))
-    return where + ": \"centroid\" must be three numbers";
-  if (present) tvp.SetCentroid(point);
-  if (!Numbers(object, "wireCentroid", point, 3, present))
-    return where + ": \"wireCentroid\" must be three numbers";
-  if (present) tvp.SetCentroidWire(point);
-  double box[6];
-  if (!Numbers(object, "box", box, 6, present))
-    return where + ": \"box\" must be six numbers, minima first";
-  if (present) tvp.SetBBox(box, 1);
+  std::string problem = ReadSampleNumbers(object, "centroid", 3, where,
+                                          [&tvp](const double* p) { tvp.SetCentroid(p); });
+  if (problem.empty())
+    problem = ReadSampleNumbers(object, "wireCentroid", 3, where,
+                                [&tvp](const double* p) { tvp.SetCentroidWire(p); });
+  if (problem.empty())
+    problem =
+        ReadSampleNumbers(object, "box", 6, where, [&tvp](const double* b) { tvp.SetBBox(b, 1); });
+  if (!problem.empty()) return problem;
   return std::string();
 }
 

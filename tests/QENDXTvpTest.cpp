@@ -38,11 +38,8 @@ std::vector<double> Point(const double* p)
   return p ? std::vector<double>(p, p + 3) : std::vector<double>();
 }
 
-// ---- values ------------------------------------------------------------------------------------
-
-TEST_F(QENDXTvpTest, SettersTakeOnlyUsableValues)
+void ExpectUnset(const QENDXTvp& t)
 {
-  QENDXTvp t;
   EXPECT_EQ(t.GetNbFacets(), -1);
   EXPECT_EQ(t.GetNbSegments(), -1);
   EXPECT_EQ(t.GetArea(), 0.0);
@@ -50,6 +47,14 @@ TEST_F(QENDXTvpTest, SettersTakeOnlyUsableValues)
   EXPECT_EQ(t.GetCentroid(), nullptr);
   EXPECT_EQ(t.GetCentroidWire(), nullptr);
   EXPECT_EQ(t.GetBBox(), nullptr);
+}
+
+// ---- values ------------------------------------------------------------------------------------
+
+TEST_F(QENDXTvpTest, SettersTakeOnlyUsableValues)
+{
+  QENDXTvp t;
+  ExpectUnset(t);
 
   t.SetNbFacets(0);
   t.SetNbSegments(-5);
@@ -62,13 +67,7 @@ TEST_F(QENDXTvpTest, SettersTakeOnlyUsableValues)
   t.SetCentroidWire(unset);
   const double unsetBox[6] = {kUnset, 0, 0, 1, 1, 1};
   t.SetBBox(unsetBox, 1);
-  EXPECT_EQ(t.GetNbFacets(), -1);
-  EXPECT_EQ(t.GetNbSegments(), -1);
-  EXPECT_EQ(t.GetArea(), 0.0);
-  EXPECT_EQ(t.GetLength(), 0.0);
-  EXPECT_EQ(t.GetCentroid(), nullptr);
-  EXPECT_EQ(t.GetCentroidWire(), nullptr);
-  EXPECT_EQ(t.GetBBox(), nullptr);
+  ExpectUnset(t);
 
   const double c[3] = {1, 2, 3};
   const double box[6] = {0, 0, 0, 1, 2, 3};
