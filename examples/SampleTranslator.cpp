@@ -28,7 +28,9 @@
 #include "QENExchangeErr.h"
 #include "QENReport.h"
 #include "SampleAnnotations.h"
+#include "SampleMapping.h"
 #include "SampleModelChecks.h"
+#include "SampleNeutralIDs.h"
 #include "SampleTessellation.h"
 
 namespace
@@ -212,6 +214,7 @@ int Translate(const std::string& modelPath)
   }
   CheckSampleGeometry(m.geometry, report);
   EndTimer(kTransferTimer);
+  sample::ReportNeutralIDs(*report, modelPath, m.types, &EntityType::type);
 
   StartTimer(kJoinTimer);
   if (m.joined > 0) report->PutReport(QENReport::JoinType, 1, m.joined);
@@ -235,6 +238,7 @@ int Translate(const std::string& modelPath)
   if (m.hasLayers) report->MessageLayers(m.layers);
   RunSampleModelChecks();
   CheckSampleAnnotations(report);
+  RunSampleMapping();
   CheckSampleTessellation(report);
 
   report->WriteReport();

@@ -27,6 +27,9 @@
 #include "QENUnicodeChar.h"
 #include "QENUnicodeString.h"
 
+class QENDXUnicodeString;
+class QENILockBytes2;
+
 // CheckFileName: the path is not a valid file name.
 constexpr HRESULT QENDX_E_INVALIDFILENAME = QENMakeHResult(0x800300FCu);
 // GetRelativePath: the starting path is not absolute.
@@ -44,7 +47,8 @@ public:
   //    is refused); any other mode: the name part must hold none of  " * : < > ? \ |.
   // Gives 0 when valid, with *out (when out is not null) receiving a malloc'ed, NUL-terminated UTF-8
   // copy of the resolved path that the caller releases with free(); QENDX_E_INVALIDFILENAME when
-  // invalid; -1 for a null or empty path or one that cannot be resolved. *out is set only on
+  // invalid (also for a NUL anywhere in the path); -1 for a null or empty path or one that cannot
+  // be resolved. *out is set only on
   // success. Nothing on disk is created or changed.
   static int CheckFileName(const QENUnicodeString* path, char** out, int mode);
   // 1 when CheckFileName(name, mode 0) gives 0, else 0.
@@ -115,6 +119,8 @@ public:
   static HRESULT TokenizePath(const QENUnicodeString& path, QENListValQENUnicodeString& list);
   // The relative path from the directory of the file `from` to `to`, elements joined with "/"
   // ("/a/b/report.txt" to "/a/c/m.stp" gives "../c/m.stp"; a path to `from` itself gives ".").
+  // Both paths are normalised lexically first ("." and an element followed by ".." go; nothing
+  // on disk is read), so "/a/../b/f.txt" to "/a/c" gives "../a/c".
   // QENDX_E_NOTABSOLUTE when from is not absolute; S_FALSE with out = to when to is not absolute
   // or nothing is shared; E_UNEXPECTED when a path has no element. out is emptied first.
   static HRESULT GetRelativePath(const QENUnicodeString& from, const QENUnicodeString& to,
@@ -155,6 +161,89 @@ public:
                               const QENUnicodeString& mode);
   static HRESULT DecodeString(const QENUnicodeString& text, QENUnicodeString& out,
                               const QENUnicodeString& mode);
+
+  // Archives and compression (zip on libzip, gzip on zlib) --------------------------------------
+  //
+  // Extraction is confined to the target directory and all-or-nothing (QENSysZipFile.h): an
+  // archive with an absolute entry name, a ".." element, a symbolic-link entry or a name that
+  // passes through a symbolic link, or one that passes the limits against archive bombs
+  // (QENZipMaxInflatedBytes, QENZipMaxRatio, 100,000 entries), gives E_FAIL with nothing written
+  // and an empty list.
+
+  // Adds the files to the archive (created when it cannot be opened), each under its name without
+  // directory; level 0 stores, 1 to 9 deflate, above 9 stores. E_INVALIDARG for an empty archive
+  // path, an empty list or two files with the same name; E_FAIL when a file cannot be read or the
+  // archive cannot be written (the archive is then unchanged).
+  static HRESULT ArchiveFiles(const QENUnicodeString& archive,
+                              const QENListValQENUnicodeString& files, int level);
+  // Extracts every entry into directory (which must exist); files receives directory/name for each
+  // entry. S_OK when every entry was extracted (also for an empty archive); S_FALSE with an empty
+  // list when the extraction failed (missing directory, corrupt entry, write failure); E_FAIL when
+  // the archive cannot be opened or is refused (above); E_INVALIDARG for an empty argument.
+  static HRESULT ExtractFilesFromArchive(const QENUnicodeString& archive,
+                                         const QENUnicodeString& directory,
+                                         QENListValQENUnicodeString& files);
+  // The same into the archive's own directory (the current one for a bare name).
+  static HRESULT ExtractFilesFromArchive(const QENUnicodeString& archive,
+                                         QENListValQENUnicodeString& files);
+  // Extracts source into its own directory and renames the first file to destination (deleting
+  // the others): S_OK when the renaming succeeded, else E_FAIL. When source gives no file,
+  // UncompressFile(source, destination).
+  static HRESULT ExtractOrUncompressFile(const QENUnicodeString& source,
+                                         const QENUnicodeString& destination);
+  // Replaces the file by its gzip form, path + ".gz" (level 0 to 9, other values the default).
+  // S_OK; E_INVALIDARG for an empty path; E_FAIL when it cannot be read or written.
+  static HRESULT CompressFile(const QENUnicodeString& path, int level);
+  // Uncompresses source (a ".gz" file, which stays) into source without its extension, then
+  // renames that to destination when destination is not empty. S_OK; E_INVALIDARG when source has
+  // no extension; E_FAIL when it is not a whole gzip file or the result cannot be written or
+  // renamed (no partial file is left).
+  static HRESULT UncompressFile(const QENUnicodeString& source,
+                                const QENUnicodeString& destination);
+
+  // XML ----------------------------------------------------------------------------------------
+
+  // The component kind of an XML product file, from the first of these texts found, reading the
+  // file in 500-byte blocks (never the whole file): "<PlantModel" gives "XMPLANTPSComponent",
+  // "<XmObject3D>" "XMPLANTComponent", "<KwantXML" "KwantXMLPSDocument", "CompSchema=\"P3D\""
+  // "TOLV_GENERIC_INPUTDOCUMENT". Blocks are searched from their first byte and each block starts
+  // with the last 15 bytes of the one before, so a text across a block boundary is found; within
+  // one block the order above decides. S_OK with kind set; E_FAIL (kind "") when the file cannot be
+  // read or holds none of them.
+  static HRESULT GetXMLComponent(const QENUnicodeString& path, QENUnicodeString& kind);
+
+  // Output format of the byte-container transformation: 1 asks for HTML output; any other value
+  // leaves the output method to the stylesheet.
+  enum XSLTOutputFormat
+  {
+    XSLTOutputStylesheet = 0,
+    XSLTOutputHTML = 1
+  };
+  // Transforms the input file with the stylesheet into the output file, indented, as HTML when
+  // the output's extension is ".html". The output appears only when the transformation succeeded.
+  // E_INVALIDARG when the input or stylesheet is not a readable file or the output's directory
+  // cannot take it; E_UNEXPECTED when the stylesheet does not compile; E_FAIL when the input does
+  // not parse or the transformation fails or is refused (QENXMLXSLTransformer.h: no network, no
+  // external entities, no file writing, document() only next to the input and stylesheet).
+  static HRESULT XSLTransform(const QENDXUnicodeString& input, const QENDXUnicodeString& stylesheet,
+                              const QENDXUnicodeString& output);
+  // The same into the container, which then holds exactly the result (from offset 0). With an
+  // empty input path the container's own content is the input. E_INVALIDARG for a null container.
+  static HRESULT XSLTransform(const QENDXUnicodeString& input, const QENDXUnicodeString& stylesheet,
+                              QENILockBytes2* container, XSLTOutputFormat format);
+
+  // Byte containers ----------------------------------------------------------------------------
+
+  // The container's content followed by one zero byte. S_OK; E_INVALIDARG for a null container;
+  // E_FAIL (bytes empty) when it cannot be opened or read, is empty, or holds more than 2^32 - 1
+  // bytes.
+  static HRESULT ExtractILB2Buffer(QENILockBytes2* container, std::vector<char>& bytes);
+  // The content decoded as UTF-8 (text empty on failure); the result of the byte form.
+  static HRESULT ExtractILB2Buffer(QENILockBytes2* container, QENDXUnicodeString& text);
+  // Writes the content to the file at path (replaced whole, or left as it was on failure). S_OK;
+  // E_INVALIDARG for a null container; E_FAIL when it cannot be read (an empty container writes no
+  // file) or the file cannot be written.
+  static HRESULT DumpILB2OnDisk(QENILockBytes2* container, const QENUnicodeString& path);
 
 private:
   // name with the forbidden-in-a-file-name characters (and, with asciiOnly, non-ASCII ones) as "_".
