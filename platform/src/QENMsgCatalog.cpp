@@ -96,25 +96,15 @@ const std::string& InstalledDirectories()
 }
 
 // The directories searched, in order: QENMsgCatalogPath, then the installed directories. The
-// variable is read afresh on every call (a changed path is searched at once); the string is built
-// again only when its value changed since this thread's last call.
-const std::string& CurrentSearchPath()
+// variable is read afresh on every call (a changed path is searched at once). Built into a plain
+// value, not kept in thread-local state: loads also run from unload callbacks, after the thread's
+// own thread-local objects are destroyed, and the caller keeps its own copy in any case.
+std::string CurrentSearchPath()
 {
-  thread_local std::string lastValue;
-  thread_local bool lastSet = false;
-  thread_local std::string path;
-  std::string value;
-  const bool set = QENReadEnv("QENMsgCatalogPath", value);
-  const std::string& installed = InstalledDirectories();
-  if (path.empty() || set != lastSet || value != lastValue ||
-      std::string_view(path).substr(path.find('\n') + 1) != installed)
-  {
-    path = value;
-    path += '\n'; // cannot occur in either part: keeps the two parts apart in the cache's memory
-    path += installed;
-    lastValue = std::move(value);
-    lastSet = set;
-  }
+  std::string path;
+  QENReadEnv("QENMsgCatalogPath", path);
+  path += '\n'; // cannot occur in either part: keeps the two parts apart in the cache's memory
+  path += InstalledDirectories();
   return path;
 }
 
