@@ -51,6 +51,17 @@ QENUnicodeString CatalogText(const QENString& key, const QENString& catalog)
   return messages.GetCatalogMsg(key.ConvertToChar());
 }
 
+// Each catalog read from disk is said on the motor trace at its debug level: which language and
+// files the texts come from.
+void TraceCatalogRead(const char* text)
+{
+  if (QENTrace* trace = GetMotorTrace()) trace->TraPrint(4, "<D> %s\n", text);
+}
+
+// Set when the library is loaded, before any catalog can be read through it.
+[[maybe_unused]] const bool g_catalogReadsTraced =
+    (QENMsgCatalog::SetLoadTraceFunction(&TraceCatalogRead), true);
+
 } // namespace
 
 // ---- Error log access ---------------------------------------------------------------------------
