@@ -46,7 +46,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "KorvaneExport.h"
 #include "QENCollections.h"
@@ -171,7 +171,7 @@ public:
   // 0 when none did. After such a failure the file is closed (IsOpen() is false), one line naming
   // the file and the reason has gone to standard error, and later lines are dropped; the results
   // of PutReport and the other calls stay as documented.
-  int GetWriteError() const noexcept { return _WriteError; }
+  int GetWriteError() const noexcept { return _writeError; }
   std::int32_t GetForeignInput() const noexcept { return _ForeignInput; }
   std::int32_t GetDetailFlag() const noexcept { return _DetailFlag; }
   const QENUnicodeString& GetInputName() const noexcept { return _InputName; }
@@ -240,7 +240,7 @@ private:
   unsigned int _Descriptor = 0;
   char _Line[LineBufferSize];
   std::int32_t _Written = 0;
-  int _WriteError = 0; // errno of the first failed write, 0 when none
+  int _writeError = 0; // errno of the first failed write, 0 when none
   QENUnicodeString _ReportPath;
   QENUnicodeString _InputName;
   QENUnicodeString _OutputName;
@@ -262,19 +262,14 @@ private:
   // The catalog "Report" as loaded by this report, and the detail-line texts taken from it once.
   QENMsgCatalog _Catalog;
   DetailTexts* _DetailTexts = nullptr;
-  // Position of the first record of each type, for PutReport; rebuilt when the list changed behind it. The
-  // hasher is a type of our own so that lookups hash even in small tables (libstdc++ scans small
-  // tables whose hasher it does not know to be fast, comparing every key).
-  struct TypeHash
-  {
-    std::size_t operator()(const std::string& s) const noexcept;
-  };
-  std::unordered_map<std::string, int, TypeHash> _Index; // type -> position in the list
-  int _IndexedSize = 0;
-  int _LastPosition = 0;               // position of the record of the previous count (0: none)
+  // Position of the first record of each type, for PutReport; rebuilt when the list changed behind
+  // it. An open-addressing table (a power of two in size, at most half full): each slot is 0
+  // (empty) or the high half of the type's hash above its 1-based position in the list.
+  std::vector<std::uint64_t> _Index;
+  int _IndexedSize = 0;                // list size the index was built for
   mutable bool _ListHandedOut = false; // GetListOfReportByType was called: misses are checked too
   std::string _DetailText;             // the two parts of a detail line, written at once
-  std::string _DetailTail;             // the type and outcome part of a detail line
+  std::string _detailTail;             // the type and outcome part of a detail line
 
   static std::int32_t _ConversionStatus;
   static std::int32_t _StatusVP;
