@@ -303,7 +303,7 @@ TEST_F(QENMsgCatalogLanguageTest, MotorTraceSaysWhichFilesWereRead)
   ASSERT_EQ(cat.LoadMsgCatalog("Traced"), 1);
   ASSERT_EQ(cat.LoadMsgCatalog("Plain"), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "<D> Catalog Traced (languages fr_FR:fr): " + d + "/fr/Traced.msg, missing keys from " +
+            "<D> Catalog Traced (languages fr_FR:fr): " + d + "/fr/Traced.msg, completed by " +
                 d + "/Traced.msg\n<D> Catalog Plain (languages fr_FR:fr): " + d + "/Plain.msg\n");
 
   Write("Quiet.msg", "A = \"a\"\n");

@@ -383,7 +383,7 @@ CacheEntry LoadFromDisk(const std::string& name, const std::string& searchPath,
     trace = "Catalog " + name + " (" + languageList + "): ";
     trace += languageFile.empty() ? defaultFile : languageFile;
     if (!languageFile.empty() && !defaultFile.empty())
-      trace += ", missing keys from " + defaultFile;
+      trace += ", completed by " + defaultFile;
     if (!failures.empty()) trace += "; not read" + failures;
     entry.table = std::move(table);
     return entry;
