@@ -303,8 +303,8 @@ TEST_F(QENMsgCatalogLanguageTest, MotorTraceSaysWhichFilesWereRead)
   ASSERT_EQ(cat.LoadMsgCatalog("Traced"), 1);
   ASSERT_EQ(cat.LoadMsgCatalog("Plain"), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "<D> Catalog Traced (languages fr_FR:fr): " + d + "/fr/Traced.msg, completed by " +
-                d + "/Traced.msg\n<D> Catalog Plain (languages fr_FR:fr): " + d + "/Plain.msg\n");
+            "<D> Catalog Traced (languages fr_FR:fr): " + d + "/fr/Traced.msg, completed by " + d +
+                "/Traced.msg\n<D> Catalog Plain (languages fr_FR:fr): " + d + "/Plain.msg\n");
 
   Write("Quiet.msg", "A = \"a\"\n");
   GetMotorTrace()->SetLevel(3);

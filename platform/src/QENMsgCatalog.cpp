@@ -382,8 +382,7 @@ CacheEntry LoadFromDisk(const std::string& name, const std::string& searchPath,
     table->name = QENUnicodeString(std::string_view(name));
     trace = "Catalog " + name + " (" + languageList + "): ";
     trace += languageFile.empty() ? defaultFile : languageFile;
-    if (!languageFile.empty() && !defaultFile.empty())
-      trace += ", completed by " + defaultFile;
+    if (!languageFile.empty() && !defaultFile.empty()) trace += ", completed by " + defaultFile;
     if (!failures.empty()) trace += "; not read" + failures;
     entry.table = std::move(table);
     return entry;
