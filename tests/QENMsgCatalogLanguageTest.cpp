@@ -314,7 +314,8 @@ TEST_F(QENMsgCatalogLanguageTest, MotorTraceSaysWhichFilesWereRead)
   DeleteMotorTrace();
 }
 
-// Threads that load catalogs at once, before any choice was made, all get the one choice.
+// Threads that load catalogs at once, before any choice was made and before the motor trace
+// exists, all get the one choice; each catalog read is said once, on the one trace.
 TEST_F(QENMsgCatalogLanguageTest, ConcurrentFirstLoadsShareOneChoice)
 {
   for (int i = 0; i < 8; ++i) {
@@ -323,9 +324,10 @@ TEST_F(QENMsgCatalogLanguageTest, ConcurrentFirstLoadsShareOneChoice)
   }
   const qentest::ScopedEnv path("QENMsgCatalogPath", dir.Path().string());
   const LanguageScope scope("fr");
-  GetMotorTrace()->SetLevel(3); // no trace lines from eight threads
+  DeleteMotorTrace();
   std::vector<std::thread> threads;
   std::vector<int> ok(8, 0);
+  ::testing::internal::CaptureStderr();
   for (int t = 0; t < 8; ++t)
     threads.emplace_back([&ok, t] {
       for (int i = 0; i < 8; ++i) {
@@ -336,6 +338,13 @@ TEST_F(QENMsgCatalogLanguageTest, ConcurrentFirstLoadsShareOneChoice)
       }
     });
   for (auto& th : threads) th.join();
+  const std::string trace = ::testing::internal::GetCapturedStderr();
   for (int n : ok) EXPECT_EQ(n, 8);
+  for (int i = 0; i < 8; ++i) {
+    const std::string line = "<D> Catalog C" + std::to_string(i) + " (languages fr): ";
+    const std::size_t first = trace.find(line);
+    EXPECT_NE(first, std::string::npos) << trace;
+    EXPECT_EQ(trace.find(line, first + 1), std::string::npos) << "said twice: " << trace;
+  }
   DeleteMotorTrace();
 }
