@@ -684,8 +684,8 @@ TEST_F(QENDXAnnotationSetVPReportTest, SmallDistancesAndOneSidedCentroids)
     Set::DeleteCurrentInstance();
   });
   const std::string& rpt = files.report;
-  EXPECT_NE(rpt.find("\n  Computed properties: Centroid(1.000000 mm,2.000000 mm,3.000500 mm) - \n"
-                     "  Read properties:     Centroid(1.000000 mm,2.000000 mm,3.000000 mm) - \n"
+  EXPECT_NE(rpt.find("\n  Computed properties: Centroid (1.000000 mm,2.000000 mm,3.000500 mm) - \n"
+                     "  Read properties:     Centroid (1.000000 mm,2.000000 mm,3.000000 mm) - \n"
                      "  Check OK: centroid distance 0.000500 mm  - \n"),
             std::string::npos)
       << rpt;
