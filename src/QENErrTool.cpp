@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "QENDXEnvironmentVariable.h"
 #include "QENDXMemoryManagement.h"
 #include "QENDXUnicodeString.h"
 #include "QENEnvironment.h"
@@ -54,10 +55,16 @@ QENUnicodeString CatalogText(const QENString& key, const QENString& catalog)
   return messages.GetCatalogMsg(key.ConvertToChar());
 }
 
-// Each catalog read from disk is said on the motor trace at its debug level: which language and
-// files the texts come from.
+// Each catalog read from disk is said on the motor trace when the error log's level is Debug
+// (QENDXErrLevel 4): which language and files the texts come from; at the other levels that line
+// would only add noise to every run's standard error. A language file that could not be read is
+// always said.
 void TraceCatalogRead(const char* text)
 {
+  int level = 0;
+  const bool debug =
+      QENDXEnvironmentVariable::GetValue(QENDXUnicodeString("QENDXErrLevel"), level) && level >= 4;
+  if (!debug && std::strstr(text, "; not read") == nullptr) return;
   if (QENTrace* trace = GetMotorTrace()) trace->TraPrint(4, "<D> %s\n", text);
 }
 

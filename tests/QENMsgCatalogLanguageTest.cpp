@@ -287,17 +287,26 @@ TEST_F(QENMsgCatalogLanguageTest, UnreadableLanguageDirectoryGivesTheDefaultText
   std::filesystem::permissions(dir.Path() / "fr", std::filesystem::perms::owner_all);
 }
 
-// Each catalog read from disk gives one level-4 line on the motor trace: the languages, the file
-// used and the default file that completes it; a cached load says nothing.
+// With the error log at its Debug level (QENDXErrLevel 4), each catalog read from disk gives one
+// level-4 line on the motor trace: the languages, the file used and the default file that
+// completes it; a cached load says nothing. At the other levels nothing is said.
 TEST_F(QENMsgCatalogLanguageTest, MotorTraceSaysWhichFilesWereRead)
 {
   Write("Traced.msg", "A = \"a\"\n");
   Write("fr/Traced.msg", "A = \"à\"\n");
   Write("Plain.msg", "A = \"a\"\n");
+  Write("Silent.msg", "A = \"a\"\n");
   const qentest::ScopedEnv path("QENMsgCatalogPath", dir.Path().string());
   const LanguageScope scope("fr_FR.UTF-8");
   const std::string d = dir.Path().string();
   QENMsgCatalog cat;
+  {
+    const qentest::ScopedEnv level("QENDXErrLevel", "3");
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(cat.LoadMsgCatalog("Silent"), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
+  const qentest::ScopedEnv debug("QENDXErrLevel", "4");
   ::testing::internal::CaptureStderr();
   ASSERT_EQ(cat.LoadMsgCatalog("Traced"), 1);
   ASSERT_EQ(cat.LoadMsgCatalog("Traced"), 1);
@@ -323,6 +332,7 @@ TEST_F(QENMsgCatalogLanguageTest, ConcurrentFirstLoadsShareOneChoice)
     Write("fr/C" + std::to_string(i) + ".msg", "K = \"fr\"\n");
   }
   const qentest::ScopedEnv path("QENMsgCatalogPath", dir.Path().string());
+  const qentest::ScopedEnv debug("QENDXErrLevel", "4");
   const LanguageScope scope("fr");
   DeleteMotorTrace();
   std::vector<std::thread> threads;

@@ -74,7 +74,6 @@ struct SampleRun
   const char* lang;
   const char* report; // golden files
   const char* errorLog;
-  const char* catalogFile; // the Report catalog file the motor trace names
 };
 
 } // namespace
@@ -85,10 +84,8 @@ TEST(SampleTranslatorRunTest, ReportAndErrorLogInEnglishAndInFrench)
   GTEST_SKIP() << "the sample translator is not built (KORVANE_BUILD_EXAMPLES=OFF)";
 #else
   const SampleRun runs[] = {
-      {"C.UTF-8", "report/sample_en.rpt", "err/sample_en.err",
-       "/share/KorvaneServices/catalogs/Report.msg"},
-      {"fr_FR.UTF-8", "report/sample_fr.rpt", "err/sample_fr.err",
-       "/share/KorvaneServices/catalogs/fr/Report.msg, completed by "},
+      {"C.UTF-8", "report/sample_en.rpt", "err/sample_en.err"},
+      {"fr_FR.UTF-8", "report/sample_fr.rpt", "err/sample_fr.err"},
   };
   for (const SampleRun& run : runs) {
     SCOPED_TRACE(run.lang);
@@ -101,7 +98,8 @@ TEST(SampleTranslatorRunTest, ReportAndErrorLogInEnglishAndInFrench)
         run.report, qentest::MaskedReport(qentest::ReadFile(d + "/bracket.rpt"), d)));
     EXPECT_TRUE(qentest::MatchesGolden(
         run.errorLog, qentest::MaskedReport(qentest::ReadFile(d + "/bracket.err"), d)));
-    EXPECT_NE(err.find(run.catalogFile), std::string::npos) << err;
+    // Below the Debug level the catalogs read are not said: a run's standard error stays quiet.
+    EXPECT_EQ(err.find("<D> Catalog"), std::string::npos) << err;
   }
 #endif
 }
