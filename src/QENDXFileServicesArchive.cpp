@@ -27,12 +27,15 @@ namespace
 // check the archive's consistency.
 constexpr unsigned kArchiveFlags = QEN_ZIP_OVERWRITE | QEN_ZIP_CHECK; // 17
 
-// directory "/" name, without doubling a trailing "/" of directory.
+// directory "/" name, without doubling a trailing "/" of directory. A backslash in the entry name
+// separates as "/" does (the extraction writes the entry below those directories).
 QENUnicodeString EntryPath(const QENUnicodeString& directory, const QENUnicodeString& name)
 {
   std::string s(directory.View());
   if (s.empty() || s.back() != '/') s.push_back('/');
+  const std::size_t start = s.size();
   s.append(name.View());
+  std::replace(s.begin() + static_cast<std::ptrdiff_t>(start), s.end(), '\\', '/');
   return QENUnicodeString(std::string_view(s));
 }
 

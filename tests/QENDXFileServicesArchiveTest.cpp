@@ -189,6 +189,28 @@ TEST(QENDXFileServicesArchive, DirectoryEntriesAndTheTargetItselfExtract)
   EXPECT_EQ(Extract(tmp / "dot.zip", tmp / "dest", files), E_FAIL);
 }
 
+TEST(QENDXFileServicesArchive, ListedPathsNameTheFilesWritten)
+{
+  // Archives made on hosts whose separator is the backslash store it in entry names; the entry is
+  // written below its directories, and the listed path must name that file.
+  TempDir tmp;
+  MakeZip(tmp / "win.zip", {{"top\\inner\\f.txt", "f"}, {"top\\g.txt", "g"}});
+  fs::create_directories(tmp.Path() / "dest");
+  QENListValQENUnicodeString files;
+  ASSERT_EQ(Extract(tmp / "win.zip", tmp / "dest", files), S_OK);
+  EXPECT_EQ(ReadFile(tmp / "dest/top/inner/f.txt"), "f");
+  EXPECT_EQ(ToStrings(files),
+            (std::vector<std::string>{tmp / "dest/top/inner/f.txt", tmp / "dest/top/g.txt"}));
+  for (const std::string& path : ToStrings(files)) EXPECT_TRUE(fs::is_regular_file(path)) << path;
+  // The first entry is what ExtractOrUncompressFile renames.
+  const QENUnicodeString dest((tmp / "first.txt").c_str());
+  fs::copy_file(tmp / "win.zip", tmp / "dest/copy.zip");
+  EXPECT_EQ(QENDXFileServices::ExtractOrUncompressFile(
+                QENUnicodeString((tmp / "dest/copy.zip").c_str()), dest),
+            S_OK);
+  EXPECT_EQ(ReadFile(tmp / "first.txt"), "f");
+}
+
 TEST(QENDXFileServicesArchive, LevelZeroAndLevelsAboveNineStore)
 {
   TempDir tmp;
