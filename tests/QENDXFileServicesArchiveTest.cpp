@@ -518,3 +518,23 @@ TEST(QENDXFileServicesCompress, BadInputGivesItsResultCodeAndLeavesNoOutput)
   for (const auto& name : DirectoryContent(tmp.Path()))
     EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
+
+TEST(QENDXFileServicesArchive, EntriesAndFilesWithNamesCloseToTheSystemLimit)
+{
+  // Names of 250 bytes are valid: extraction and uncompression write them (through temporary
+  // files that must not need longer names).
+  TempDir tmp;
+  const std::string entry = std::string(246, 'e') + ".txt";
+  MakeZip(tmp / "long.zip", {{entry, "long entry"}});
+  fs::create_directories(tmp.Path() / "dest");
+  QENListValQENUnicodeString files;
+  ASSERT_EQ(Extract(tmp / "long.zip", tmp / "dest", files), S_OK);
+  EXPECT_EQ(ReadFile(tmp / ("dest/" + entry)), "long entry");
+  const std::string plain = tmp / (std::string(249, 'p'));
+  WriteFile(plain, "long plain");
+  ASSERT_EQ(QENDXFileServices::CompressFile(QENUnicodeString(plain.c_str()), 6), S_OK);
+  ASSERT_EQ(QENDXFileServices::UncompressFile(QENUnicodeString((plain + ".gz").c_str()),
+                                              QENUnicodeString()),
+            S_OK);
+  EXPECT_EQ(ReadFile(plain), "long plain");
+}

@@ -428,3 +428,19 @@ TEST(QENDXFileServicesXml, DumpingAContainer)
   EXPECT_EQ(QENDXFileServices::DumpILB2OnDisk(empty.Get(), QENUnicodeString(path.c_str())), E_FAIL);
   EXPECT_EQ(ReadFile(path), std::string("bin\0ary", 7));
 }
+
+TEST(QENDXFileServicesXml, OutputsWithNamesCloseToTheSystemLimitAreWritten)
+{
+  // A name of 250 bytes is valid; the temporary file written beside it must not need more.
+  TempDir tmp;
+  const std::string longName = std::string(245, 'n') + ".xml";
+  QENILockBytes2_var c = MemoryContainer("<doc><item>long</item></doc>");
+  const std::string dumped = tmp / longName;
+  EXPECT_EQ(QENDXFileServices::DumpILB2OnDisk(c.Get(), QENUnicodeString(dumped.c_str())), S_OK);
+  EXPECT_EQ(ReadFile(dumped), "<doc><item>long</item></doc>");
+  WriteFile(tmp / "copy.xsl", kCopyStylesheet);
+  const std::string transformed = tmp / (std::string(245, 't') + ".out");
+  EXPECT_EQ(Transform(dumped, tmp / "copy.xsl", transformed), S_OK);
+  EXPECT_NE(ReadFile(transformed).find("<p>long</p>"), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.Path()), fs::directory_iterator()), 3);
+}
