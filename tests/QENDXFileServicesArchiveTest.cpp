@@ -538,3 +538,35 @@ TEST(QENDXFileServicesArchive, EntriesAndFilesWithNamesCloseToTheSystemLimit)
             S_OK);
   EXPECT_EQ(ReadFile(plain), "long plain");
 }
+
+TEST(QENDXFileServicesCompress, SizesAroundTheBufferSizeRoundTrip)
+{
+  // Content that ends exactly where an inflation buffer fills, and one byte either side, single
+  // and as two members (gzip files concatenated).
+  TempDir tmp;
+  std::uint32_t seed = 12345;
+  for (const std::size_t size :
+       {std::size_t{256} << 10, (std::size_t{256} << 10) - 1, (std::size_t{256} << 10) + 1,
+        std::size_t{1} << 20, std::size_t{0}})
+  {
+    std::string content(size, '\0');
+    for (char& c : content) {
+      seed = seed * 1664525u + 1013904223u;
+      c = static_cast<char>('a' + (seed >> 24) % 4); // compresses, but not to nothing
+    }
+    const std::string path = tmp / "sized.bin";
+    WriteFile(path, content);
+    ASSERT_EQ(QENDXFileServices::CompressFile(QENUnicodeString(path.c_str()), 6), S_OK) << size;
+    const std::string member = ReadFile(path + ".gz");
+    for (const int members : {1, 2}) {
+      WriteFile(path + ".gz", members == 1 ? member : member + member);
+      ASSERT_EQ(QENDXFileServices::UncompressFile(QENUnicodeString((path + ".gz").c_str()),
+                                                  QENUnicodeString()),
+                S_OK)
+          << size << " " << members;
+      EXPECT_EQ(ReadFile(path), members == 1 ? content : content + content) << size;
+    }
+    fs::remove(path);
+    fs::remove(path + ".gz");
+  }
+}
