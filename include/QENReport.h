@@ -32,7 +32,9 @@
 //   statistics section of QENDXStats (when statistics are on)
 //
 // Lines are formatted in a buffer of 2,048 bytes: a longer line is cut to 2,047 bytes, at a
-// character boundary, keeping its closing line feed.
+// character boundary, keeping its closing line feed. A detail line is cut in its element part, so
+// that its type and outcome stay. In the summary table a line feed in a type name is written as a
+// blank (its detail lines keep it).
 //
 // Statuses of PutReport: 1 transferred, 2 degenerated, 3 unsupported, 4 unsupported child,
 // -1 ko topology, 5 out of model size, 6 invalid, 0 and any other value ko geometry. The type
@@ -44,7 +46,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "KorvaneExport.h"
 #include "QENCollections.h"
@@ -75,8 +77,10 @@ public:
 
   // Opens <directory of path>/<valid file name of path>.rpt and writes the header. Does nothing
   // once initialised. An input containing ".QENPart" or ".NZRM" is native (no detail lines);
-  // any other input is foreign. When the file cannot be opened the report stays closed and not
-  // initialised, so that a later call tries again.
+  // any other input is foreign. The report path line ("Le Report a pour path ...") goes to standard
+  // output once the file is open. When the file cannot be opened the report stays closed and not
+  // initialised, so that a later call tries again, and one line naming the file and the reason
+  // goes to standard error.
   void InitReport(const QENUnicodeString& path, const QENUnicodeString& input,
                   const QENUnicodeString& output);
 
@@ -161,7 +165,13 @@ public:
 
   // State.
   bool IsInitialised() const noexcept { return _Initialised != 0; }
+  // Open: the file was opened and no write to it has failed yet.
   bool IsOpen() const noexcept { return _Descriptor != 0; }
+  // The system's error number (errno) of the first write, flush or close of the file that failed,
+  // 0 when none did. After such a failure the file is closed (IsOpen() is false), one line naming
+  // the file and the reason has gone to standard error, and later lines are dropped; the results
+  // of PutReport and the other calls stay as documented.
+  int GetWriteError() const noexcept { return _writeError; }
   std::int32_t GetForeignInput() const noexcept { return _ForeignInput; }
   std::int32_t GetDetailFlag() const noexcept { return _DetailFlag; }
   const QENUnicodeString& GetInputName() const noexcept { return _InputName; }
@@ -199,6 +209,8 @@ public:
 protected:
   // Writes the NUL-terminated text to the file when it is open.
   void Write(const char* text);
+  // Pushes the buffered lines to the file; a failure is recorded as for Write.
+  void Flush();
   // Formats into the line buffer (cut as said at the top) and writes it.
   void WriteFormatted(const char* format, ...)
 #if defined(__GNUC__)
@@ -219,6 +231,8 @@ private:
   QENReportByType* FindRecord(const QENUnicodeString& type);
   const QENReportByType* FindRecord(const QENUnicodeString& type) const;
   void RebuildIndex();
+  // Records the first failed write (errno), says it once on standard error and closes the file.
+  void WriteFailed();
   static void UpdateConversionStatus(std::int32_t status) noexcept;
   static std::int32_t NormalizeStatus(std::int32_t status) noexcept;
 
@@ -226,6 +240,7 @@ private:
   unsigned int _Descriptor = 0;
   char _Line[LineBufferSize];
   std::int32_t _Written = 0;
+  int _writeError = 0; // errno of the first failed write, 0 when none
   QENUnicodeString _ReportPath;
   QENUnicodeString _InputName;
   QENUnicodeString _OutputName;
@@ -247,18 +262,14 @@ private:
   // The catalog "Report" as loaded by this report, and the detail-line texts taken from it once.
   QENMsgCatalog _Catalog;
   DetailTexts* _DetailTexts = nullptr;
-  // Position of the first record of each type, for PutReport; rebuilt when the list changed behind it. The
-  // hasher is a type of our own so that lookups hash even in small tables (libstdc++ scans small
-  // tables whose hasher it does not know to be fast, comparing every key).
-  struct TypeHash
-  {
-    std::size_t operator()(const std::string& s) const noexcept;
-  };
-  std::unordered_map<std::string, int, TypeHash> _Index; // type -> position in the list
-  int _IndexedSize = 0;
-  int _LastPosition = 0;               // position of the record of the previous count (0: none)
+  // Position of the first record of each type, for PutReport; rebuilt when the list changed behind
+  // it. An open-addressing table (a power of two in size, at most half full): each slot is 0
+  // (empty) or the high half of the type's hash above its 1-based position in the list.
+  std::vector<std::uint64_t> _Index;
+  int _IndexedSize = 0;                // list size the index was built for
   mutable bool _ListHandedOut = false; // GetListOfReportByType was called: misses are checked too
   std::string _DetailText;             // the two parts of a detail line, written at once
+  std::string _detailTail;             // the type and outcome part of a detail line
 
   static std::int32_t _ConversionStatus;
   static std::int32_t _StatusVP;

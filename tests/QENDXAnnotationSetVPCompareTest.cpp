@@ -68,7 +68,7 @@ protected:
   void Create(Set& set, int id, QENFTAKind kind, const char* type = "Annotation")
   {
     void* element = nullptr;
-    const std::string name = "A" + std::to_string(id);
+    const std::string name = std::string("A") + std::to_string(id);
     ASSERT_EQ(set.CreateNewFTAVP(id, element, name.c_str(), type, kind), S_OK);
   }
 };
