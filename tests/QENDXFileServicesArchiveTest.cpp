@@ -570,3 +570,24 @@ TEST(QENDXFileServicesCompress, SizesAroundTheBufferSizeRoundTrip)
     fs::remove(path + ".gz");
   }
 }
+
+TEST(QENDXFileServicesArchive, EntriesTooDeepForTheSystemLeaveNothing)
+{
+  // An entry whose path below the target is longer than the system can name is refused before
+  // anything is written (its directories could not be removed again, nor its file put in place).
+  TempDir tmp;
+  std::string deep;
+  while (deep.size() < 5000) deep += "d/";
+  MakeZip(tmp / "deep.zip", {{"first.txt", "1"}, {deep + "f.txt", "x"}});
+  fs::create_directories(tmp.Path() / "dest");
+  QENListValQENUnicodeString files;
+  EXPECT_EQ(Extract(tmp / "deep.zip", tmp / "dest", files), E_FAIL);
+  EXPECT_EQ(files.Size(), 0);
+  EXPECT_TRUE(fs::is_empty(tmp.Path() / "dest"));
+  // Deep, but within what the system names: extracted.
+  std::string fine;
+  while (fine.size() < 3000) fine += "d/";
+  MakeZip(tmp / "fine.zip", {{fine + "f.txt", "deep"}});
+  ASSERT_EQ(Extract(tmp / "fine.zip", tmp / "dest", files), S_OK);
+  EXPECT_EQ(ReadFile(tmp / ("dest/" + fine + "f.txt")), "deep");
+}
