@@ -17,6 +17,7 @@
 #include "QENDXPLMReport.h"
 
 #include "QENDXGvp.h"
+#include "QENDXTvp.h"
 #include "QENDXStats.h"
 #include "QENDXUnicodeString.h"
 #include "QENEnvironment.h"
@@ -320,6 +321,7 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
   QENDXGvp::InitLastGeometricProperties();
   QENDXGvp::InitLastMaxError();
   QENDXAnnotationSetVP::InitLastMaxError();
+  QENDXTvp::InitLastMaxError();
   _ConversionStatus = -1;
   ResetVPStatuses();
   _Initialised = 1;

@@ -14,6 +14,7 @@
 #include "QENFakeDataSetup.h"
 #include "QENIExchangeEntityMappingServices.h"
 #include "QENLastError.h"
+#include "QENMsgCatalog.h"
 #include "QENTestScopes.h"
 
 namespace
@@ -489,6 +490,28 @@ TEST_F(EntityMappingTest, BadMappingFilesFailCleanlyWithTheParserMessageOnTheTra
   }
 }
 
+// The trace line's text comes from a catalog that may be the user's own: a text naming more
+// parameters than the line has leaves the others as written and reads nothing past them.
+TEST_F(EntityMappingTest, ATraceTextWithMoreParametersThanGivenReadsNoneBeyondThem)
+{
+  qentest::TempDir catalogs("korvane-mapping-catalog");
+  qentest::WriteFile(catalogs / "QENDXEntityMapping.msg",
+                     "QENDXEntityMapping.Trace.ReadFailed = \"read {1}: {2} [{3}] [{9}]\"\n");
+  qentest::ScopedEnv catalogPath("QENMsgCatalogPath", catalogs.Path().string());
+  QENMsgCatalog::ResetCacheForTest();
+  Write("KorvaneNeutralID.xml", kIndex);
+  Write("STEP.xml", "<M><NeutralID Name=\"A\">");
+  qentest::DataSetupScope setup({dir / "KorvaneNeutralID.xml", dir / "STEP.xml"});
+  QENIExchangeEntityMappingServices_var services = MakeServices();
+  QENListValQENUnicodeString entities;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(services->GetEntities("STEP", entities), E_FAIL);
+  const std::string trace = ::testing::internal::GetCapturedStderr();
+  QENMsgCatalog::ResetCacheForTest();
+  EXPECT_NE(trace.find("read " + (dir / "STEP.xml") + ": "), std::string::npos) << trace;
+  EXPECT_NE(trace.find(" [{3}] [{9}]"), std::string::npos) << trace;
+}
+
 TEST_F(EntityMappingTest, AMappingOrIndexThatIsADirectoryFails)
 {
   std::filesystem::create_directory(dir / "STEP.xml");
@@ -540,8 +563,10 @@ TEST_F(EntityMappingTest, StartupPathIsSearchedAfterTheDataSetupFiles)
   std::filesystem::create_directories(one / "ZUZI/EntityMapping/IGES.xml"); // a directory
   const bool root = ::geteuid() == 0;
 
-  const std::string path = ":" + (dir.Path() / "missing").string() + "::" + locked.string() + ":" +
-                           one.string() + ":" + two.string() + ":";
+  // Appended piece by piece: GCC 12 at -O3 misreads the chain of temporaries (-Wstringop-overflow).
+  std::string path = ":";
+  path.append((dir.Path() / "missing").string()).append("::").append(locked.string());
+  path.append(":").append(one.string()).append(":").append(two.string()).append(":");
   qentest::ScopedEnv startup("QENStartupPath", path.c_str());
   {
     // A failing data-setup query counts as no files.
