@@ -27,12 +27,15 @@ namespace
 // check the archive's consistency.
 constexpr unsigned kArchiveFlags = QEN_ZIP_OVERWRITE | QEN_ZIP_CHECK; // 17
 
-// directory "/" name, without doubling a trailing "/" of directory.
+// directory "/" name, without doubling a trailing "/" of directory. A backslash in the entry name
+// separates as "/" does (the extraction writes the entry below those directories).
 QENUnicodeString EntryPath(const QENUnicodeString& directory, const QENUnicodeString& name)
 {
   std::string s(directory.View());
   if (s.empty() || s.back() != '/') s.push_back('/');
+  const std::size_t start = s.size();
   s.append(name.View());
+  std::replace(s.begin() + static_cast<std::ptrdiff_t>(start), s.end(), '\\', '/');
   return QENUnicodeString(std::string_view(s));
 }
 
@@ -77,12 +80,18 @@ int FindComponentKind(std::string_view window, std::size_t carried)
   return best;
 }
 
-// Temporary name beside path for a whole-file replacement.
+// Temporary name beside path for a whole-file replacement. The file name is cut so that the
+// temporary name stays within the system's limit on one name (255 bytes) whenever path's does.
 QENUnicodeString TemporaryBeside(const QENUnicodeString& path)
 {
+  constexpr std::size_t kNameKept = 200;
   QENUnicodeString unique;
   if (FAILED(QENDXFileServices::GetUniqueName(unique))) unique = QENUnicodeString("tmp");
-  return QENUnicodeString(std::string(path.View()) + "." + std::string(unique.View()) + ".tmp");
+  std::string s(path.View());
+  const std::size_t slash = s.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  if (s.size() - nameStart > kNameKept) s.resize(nameStart + kNameKept);
+  return QENUnicodeString(s + "." + std::string(unique.View()) + ".tmp");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "QENDXMemoryManagement.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -76,7 +77,12 @@ QENDXMemoryManagement* QENDXMemoryManagement::CreateDXMemoryManagement(int mode)
   char* value = nullptr;
   if (QENGetEnvValue("QENDXMemoryMngt", &value) == S_OK && value &&
       (value[0] == '0' || value[0] == '1' || value[0] == '2'))
-    mode = std::atoi(value);
+  {
+    // Read as a decimal number (never negative here); one beyond the int range stays positive
+    // (atoi's overflow is undefined, and glibc's turns "2000...0" into -1).
+    const long long n = std::strtoll(value, nullptr, 10);
+    mode = n > INT_MAX ? INT_MAX : static_cast<int>(n);
+  }
   std::free(value);
   if (mode > 0) {
     // The previous instance is released rather than lost.

@@ -129,7 +129,10 @@ void QENReport::GenerateStatus()
   const std::string directory = Env("WKS_RQT_OUT");
   if (directory.empty() || Env("Monitor_Performance") != "TRUE") return;
   const std::string testName = Env("RQT_LOG_NAME");
-  const std::string identity = Env("WKS_RQT_TMP");
+  // The identity fills the file's first line: a line feed in it would split that line, and the
+  // line read back would never equal it again.
+  std::string identity = Env("WKS_RQT_TMP");
+  std::erase(identity, '\n');
   const std::string path = directory + "/" + testName + ".status";
 
   std::string old;
@@ -142,8 +145,9 @@ void QENReport::GenerateStatus()
   bool record = true;
   int steps = 0;
   if (exists) {
+    // The whole first line: a long identity cut short would never match and every step would
+    // start the file afresh.
     std::string first = old.substr(0, old.find('\n'));
-    if (first.size() > 1024) first.resize(1024);
     if (first.empty()) {
       record = false; // a file whose first line is empty gets no record; the summary still shows
       content = old;

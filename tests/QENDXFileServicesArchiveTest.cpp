@@ -189,6 +189,28 @@ TEST(QENDXFileServicesArchive, DirectoryEntriesAndTheTargetItselfExtract)
   EXPECT_EQ(Extract(tmp / "dot.zip", tmp / "dest", files), E_FAIL);
 }
 
+TEST(QENDXFileServicesArchive, ListedPathsNameTheFilesWritten)
+{
+  // Archives made on hosts whose separator is the backslash store it in entry names; the entry is
+  // written below its directories, and the listed path must name that file.
+  TempDir tmp;
+  MakeZip(tmp / "win.zip", {{"top\\inner\\f.txt", "f"}, {"top\\g.txt", "g"}});
+  fs::create_directories(tmp.Path() / "dest");
+  QENListValQENUnicodeString files;
+  ASSERT_EQ(Extract(tmp / "win.zip", tmp / "dest", files), S_OK);
+  EXPECT_EQ(ReadFile(tmp / "dest/top/inner/f.txt"), "f");
+  EXPECT_EQ(ToStrings(files),
+            (std::vector<std::string>{tmp / "dest/top/inner/f.txt", tmp / "dest/top/g.txt"}));
+  for (const std::string& path : ToStrings(files)) EXPECT_TRUE(fs::is_regular_file(path)) << path;
+  // The first entry is what ExtractOrUncompressFile renames.
+  const QENUnicodeString dest((tmp / "first.txt").c_str());
+  fs::copy_file(tmp / "win.zip", tmp / "dest/copy.zip");
+  EXPECT_EQ(QENDXFileServices::ExtractOrUncompressFile(
+                QENUnicodeString((tmp / "dest/copy.zip").c_str()), dest),
+            S_OK);
+  EXPECT_EQ(ReadFile(tmp / "first.txt"), "f");
+}
+
 TEST(QENDXFileServicesArchive, LevelZeroAndLevelsAboveNineStore)
 {
   TempDir tmp;
@@ -495,4 +517,77 @@ TEST(QENDXFileServicesCompress, BadInputGivesItsResultCodeAndLeavesNoOutput)
   // Only the temporary-free results remain in the directory.
   for (const auto& name : DirectoryContent(tmp.Path()))
     EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+TEST(QENDXFileServicesArchive, EntriesAndFilesWithNamesCloseToTheSystemLimit)
+{
+  // Names of 250 bytes are valid: extraction and uncompression write them (through temporary
+  // files that must not need longer names).
+  TempDir tmp;
+  const std::string entry = std::string(246, 'e') + ".txt";
+  MakeZip(tmp / "long.zip", {{entry, "long entry"}});
+  fs::create_directories(tmp.Path() / "dest");
+  QENListValQENUnicodeString files;
+  ASSERT_EQ(Extract(tmp / "long.zip", tmp / "dest", files), S_OK);
+  EXPECT_EQ(ReadFile(tmp / ("dest/" + entry)), "long entry");
+  const std::string plain = tmp / (std::string(249, 'p'));
+  WriteFile(plain, "long plain");
+  ASSERT_EQ(QENDXFileServices::CompressFile(QENUnicodeString(plain.c_str()), 6), S_OK);
+  ASSERT_EQ(QENDXFileServices::UncompressFile(QENUnicodeString((plain + ".gz").c_str()),
+                                              QENUnicodeString()),
+            S_OK);
+  EXPECT_EQ(ReadFile(plain), "long plain");
+}
+
+TEST(QENDXFileServicesCompress, SizesAroundTheBufferSizeRoundTrip)
+{
+  // Content that ends exactly where an inflation buffer fills, and one byte either side, single
+  // and as two members (gzip files concatenated).
+  TempDir tmp;
+  std::uint32_t seed = 12345;
+  for (const std::size_t size :
+       {std::size_t{256} << 10, (std::size_t{256} << 10) - 1, (std::size_t{256} << 10) + 1,
+        std::size_t{1} << 20, std::size_t{0}})
+  {
+    std::string content(size, '\0');
+    for (char& c : content) {
+      seed = seed * 1664525u + 1013904223u;
+      c = static_cast<char>('a' + (seed >> 24) % 4); // compresses, but not to nothing
+    }
+    const std::string path = tmp / "sized.bin";
+    WriteFile(path, content);
+    ASSERT_EQ(QENDXFileServices::CompressFile(QENUnicodeString(path.c_str()), 6), S_OK) << size;
+    const std::string member = ReadFile(path + ".gz");
+    for (const int members : {1, 2}) {
+      WriteFile(path + ".gz", members == 1 ? member : member + member);
+      ASSERT_EQ(QENDXFileServices::UncompressFile(QENUnicodeString((path + ".gz").c_str()),
+                                                  QENUnicodeString()),
+                S_OK)
+          << size << " " << members;
+      EXPECT_EQ(ReadFile(path), members == 1 ? content : content + content) << size;
+    }
+    fs::remove(path);
+    fs::remove(path + ".gz");
+  }
+}
+
+TEST(QENDXFileServicesArchive, EntriesTooDeepForTheSystemLeaveNothing)
+{
+  // An entry whose path below the target is longer than the system can name is refused before
+  // anything is written (its directories could not be removed again, nor its file put in place).
+  TempDir tmp;
+  std::string deep;
+  while (deep.size() < 5000) deep += "d/";
+  MakeZip(tmp / "deep.zip", {{"first.txt", "1"}, {deep + "f.txt", "x"}});
+  fs::create_directories(tmp.Path() / "dest");
+  QENListValQENUnicodeString files;
+  EXPECT_EQ(Extract(tmp / "deep.zip", tmp / "dest", files), E_FAIL);
+  EXPECT_EQ(files.Size(), 0);
+  EXPECT_TRUE(fs::is_empty(tmp.Path() / "dest"));
+  // Deep, but within what the system names: extracted.
+  std::string fine;
+  while (fine.size() < 3000) fine += "d/";
+  MakeZip(tmp / "fine.zip", {{fine + "f.txt", "deep"}});
+  ASSERT_EQ(Extract(tmp / "fine.zip", tmp / "dest", files), S_OK);
+  EXPECT_EQ(ReadFile(tmp / ("dest/" + fine + "f.txt")), "deep");
 }

@@ -428,3 +428,66 @@ TEST(QENDXFileServicesXml, DumpingAContainer)
   EXPECT_EQ(QENDXFileServices::DumpILB2OnDisk(empty.Get(), QENUnicodeString(path.c_str())), E_FAIL);
   EXPECT_EQ(ReadFile(path), std::string("bin\0ary", 7));
 }
+
+TEST(QENDXFileServicesXml, OutputsWithNamesCloseToTheSystemLimitAreWritten)
+{
+  // A name of 250 bytes is valid; the temporary file written beside it must not need more.
+  TempDir tmp;
+  const std::string longName = std::string(245, 'n') + ".xml";
+  QENILockBytes2_var c = MemoryContainer("<doc><item>long</item></doc>");
+  const std::string dumped = tmp / longName;
+  EXPECT_EQ(QENDXFileServices::DumpILB2OnDisk(c.Get(), QENUnicodeString(dumped.c_str())), S_OK);
+  EXPECT_EQ(ReadFile(dumped), "<doc><item>long</item></doc>");
+  WriteFile(tmp / "copy.xsl", kCopyStylesheet);
+  const std::string transformed = tmp / (std::string(245, 't') + ".out");
+  EXPECT_EQ(Transform(dumped, tmp / "copy.xsl", transformed), S_OK);
+  EXPECT_NE(ReadFile(transformed).find("<p>long</p>"), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.Path()), fs::directory_iterator()), 3);
+}
+
+TEST(QENDXFileServicesXml, EntityExpansionFarBeyondTheDocumentIsRefused)
+{
+  // Entities are kept as references while parsing; a transform expands them. A document whose
+  // references expand to far more than it holds (one large entity referenced many times, in text,
+  // in an attribute or through nesting) is refused before anything is expanded.
+  TempDir tmp;
+  WriteFile(tmp / "copy.xsl", kCopyStylesheet);
+  WriteFile(tmp / "attr.xsl", Stylesheet("<xsl:template match='/'><r><xsl:value-of "
+                                         "select='/doc/item/@v'/></r></xsl:template>"));
+  const std::string big = "<!ENTITY big '" + std::string(10000, 'a') + "'>";
+  std::string refs;
+  for (int i = 0; i < 20000; ++i) refs += "&big;";
+  std::string nested = "<!ENTITY n0 '" + std::string(1000, 'b') + "'>";
+  for (int i = 1; i <= 3; ++i) {
+    nested += "<!ENTITY n" + std::to_string(i) + " '";
+    for (int k = 0; k < 40; ++k) nested += "&n" + std::to_string(i - 1) + ";";
+    nested += "'>";
+  }
+  const struct
+  {
+    const char* what;
+    std::string document, stylesheet;
+  } bombs[] = {
+      {"text", "<!DOCTYPE doc [" + big + "]><doc><item>" + refs + "</item></doc>", "copy.xsl"},
+      {"attribute", "<!DOCTYPE doc [" + big + "]><doc><item v='" + refs + "'/></doc>", "attr.xsl"},
+      {"nested", "<!DOCTYPE doc [" + nested + "]><doc><item>&n3;</item></doc>", "copy.xsl"},
+  };
+  for (const auto& b : bombs) {
+    WriteFile(tmp / "bomb.xml", b.document);
+    EXPECT_EQ(Transform(tmp / "bomb.xml", tmp / b.stylesheet, tmp / "out.xml"), E_FAIL) << b.what;
+    EXPECT_FALSE(fs::exists(tmp.Path() / "out.xml")) << b.what;
+    // Also as the content of a container.
+    QENILockBytes2_var c = MemoryContainer(b.document);
+    EXPECT_EQ(QENDXFileServices::XSLTransform(QENDXUnicodeString(""),
+                                              QENDXUnicodeString((tmp / b.stylesheet).c_str()),
+                                              c.Get(), QENDXFileServices::XSLTOutputStylesheet),
+              E_FAIL)
+        << b.what;
+  }
+  // Ordinary use of entities still transforms, expanded.
+  WriteFile(tmp / "fine.xml", "<!DOCTYPE doc [<!ENTITY co 'Korvane Works'>]><doc><item>&co; and "
+                              "&co;</item></doc>");
+  ASSERT_EQ(Transform(tmp / "fine.xml", tmp / "copy.xsl", tmp / "out.xml"), S_OK);
+  EXPECT_NE(ReadFile(tmp / "out.xml").find("<p>Korvane Works and Korvane Works</p>"),
+            std::string::npos);
+}

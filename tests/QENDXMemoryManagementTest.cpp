@@ -62,6 +62,12 @@ TEST_F(QENDXMemoryManagementTest, ModesAndTheirOverride)
     EXPECT_NE(QENDXMemoryManagement::CreateDXMemoryManagement(1), nullptr) << ignored;
     QENDXMemoryManagement::FreeDXMemoryManagement();
   }
+  // A number too large for an int is still a positive mode (a probing one), not garbage.
+  {
+    ScopedEnv huge("QENDXMemoryMngt", ("2" + std::string(9999, '0')).c_str());
+    EXPECT_NE(QENDXMemoryManagement::CreateDXMemoryManagement(0), nullptr);
+    QENDXMemoryManagement::FreeDXMemoryManagement();
+  }
   ScopedEnv off("QENDXMemoryMngt", "0");
   EXPECT_EQ(QENDXMemoryManagement::CreateDXMemoryManagement(1), nullptr);
 }

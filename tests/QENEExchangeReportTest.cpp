@@ -7,9 +7,11 @@
 #include "QENDXFileServices.h"
 #include "QENDXReporter.h"
 #include "QENEExchangeReport.h"
+#include "QENErrLogScope.h"
 #include "QENErrTool.h"
 #include "QENExchangeErr.h"
 #include "QENFakeFramework.h"
+#include "QENMsgCatalog.h"
 #include "QENReport.h"
 #include "QENTestScopes.h"
 
@@ -158,6 +160,36 @@ TEST_F(QENDXReportedFileChecksTest, FailedChecksReachTheReporterAndTheErrorLog)
       E_FAIL);
   ASSERT_EQ(_fake->Infos().size(), 2u);
   EXPECT_EQ(_fake->Infos()[1].key, "PathERR_1021");
+}
+
+TEST_F(QENDXReportedFileChecksTest, TheErrorLogLooksTheKeyUpInTheCatalogTheTextNames)
+{
+  // The caller's text is the catalog name of the error-log line, the check's key its key.
+  TempDir catalogs{"check-catalogs"};
+  qentest::WriteFile(catalogs / "CheckTexts.msg",
+                     "QENDXFileServices.Error.InputFileNotReadable = \"cannot read the input\"\n"
+                     "QENDXFileServices.Error.InvalidName = \"not a valid file name\"\n");
+  const char* old = std::getenv("QENMsgCatalogPath");
+  ScopedEnv path("QENMsgCatalogPath",
+                 old ? (catalogs.Path().string() + ":" + old) : catalogs.Path().string());
+  QENMsgCatalog::ResetCacheForTest();
+  std::string log;
+  {
+    qentest::ErrLogScope err("0", "checks");
+    const QENUnicodeString text("CheckTexts");
+    EXPECT_EQ(QENDXFileServices::IsAReadableFile(QENUnicodeString((_dir / "absent").c_str()), text),
+              E_FAIL);
+    EXPECT_EQ(QENDXFileServices::IsAValidFileName(
+                  QENUnicodeString((_dir / "bad*name?.stp").c_str()), text, false),
+              E_FAIL);
+    log = err.Close();
+  }
+  QENMsgCatalog::ResetCacheForTest();
+  const std::size_t unreadable = log.find("cannot read the input");
+  const std::size_t invalid = log.find("not a valid file name");
+  EXPECT_NE(unreadable, std::string::npos) << log;
+  EXPECT_NE(invalid, std::string::npos) << log;
+  EXPECT_LT(unreadable, invalid);
 }
 
 TEST_F(QENDXReportedFileChecksTest, WithoutAnErrorLogTheReporterStillHearsOfIt)

@@ -121,6 +121,26 @@ TEST_F(QENReportStatusTest, NothingIsWrittenUnlessTheToolAsksForIt)
   EXPECT_NE(testing::internal::GetCapturedStderr().find("GenerateStatus"), std::string::npos);
 }
 
+TEST_F(QENReportStatusTest, LongOrMultiLineIdentitiesStillAccumulate)
+{
+  // The identity is compared in full, and its line feeds are not written (the first line of the
+  // file holds it whole): otherwise every step would start the file afresh and lose the others.
+  const std::string cases[] = {std::string(10000, 'i'), "run\nA\n"};
+  for (const std::string& identity : cases) {
+    std::remove(StatusFile().c_str());
+    ScopedEnv id("WKS_RQT_TMP", identity.c_str());
+    Step("/data/a.stp", "/out/a.QENPart");
+    EXPECT_NE(Step("/data/a.stp", "/out/a.QENPart").find("Step #2"), std::string::npos)
+        << identity.size();
+    const std::string text = ReadFile(StatusFile());
+    EXPECT_NE(text.find("Step:1\n"), std::string::npos) << identity.size();
+    EXPECT_NE(text.find("Step:2\n"), std::string::npos) << identity.size();
+    std::string flat = identity;
+    std::erase(flat, '\n');
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Id RQT:" + flat);
+  }
+}
+
 TEST_F(QENReportStatusTest, AnEmptyFirstLineGetsNoRecordButTheSummaryShows)
 {
   ScopedEnv id("WKS_RQT_TMP", "x");

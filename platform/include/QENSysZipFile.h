@@ -1,8 +1,9 @@
 // QENSysZipFile: a zip archive, opened to add files or to list and extract its entries.
 //
 // Extraction is confined to the target directory: an archive with an entry named with an absolute
-// path, a ".." element (with "/" or "\" as separator), a symbolic-link entry, or a name whose path
-// passes through a symbolic link inside the target is refused as a whole. Entries are written to
+// path, a ".." element (with "/" or "\" as separator), a symbolic-link entry, a name whose path
+// passes through a symbolic link inside the target, or a name longer than the system can name
+// below the target (PATH_MAX less room for a temporary name) is refused as a whole. Entries are written to
 // temporary files first and put in place only when every entry was extracted, so a refused or
 // failed extraction leaves the target directory as it was (directories it created are removed).
 //

@@ -106,9 +106,8 @@ bool Inflate(int in, int out)
   bool ok = true;
   bool inStream = false; // inside a member whose end was not seen yet
   bool any = false;
-  bool outputFull = false; // the last call filled the output: it may hold more
   for (;;) {
-    if (zs.avail_in == 0 && !outputFull) {
+    if (zs.avail_in == 0) {
       const ssize_t n = qen::internal::ReadSome(in, inBuf.data(), inBuf.size());
       if (n < 0) {
         ok = false;
@@ -119,19 +118,24 @@ bool Inflate(int in, int out)
       zs.avail_in = static_cast<uInt>(n);
     }
     inStream = true;
-    zs.next_out = outBuf.data();
-    zs.avail_out = static_cast<uInt>(outBuf.size());
-    const int rc = inflate(&zs, Z_NO_FLUSH);
-    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-      ok = false;
-      break;
-    }
-    outputFull = zs.avail_out == 0;
-    const std::size_t have = outBuf.size() - zs.avail_out;
-    if (have && !qen::internal::WriteAll(out, outBuf.data(), have)) {
-      ok = false;
-      break;
-    }
+    // Inflate the input at hand, emptying the output each time it fills; inflate stops short of
+    // a full output only when it needs more input, or at the end of a member.
+    int rc = Z_OK;
+    do {
+      zs.next_out = outBuf.data();
+      zs.avail_out = static_cast<uInt>(outBuf.size());
+      rc = inflate(&zs, Z_NO_FLUSH);
+      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+        ok = false;
+        break;
+      }
+      const std::size_t have = outBuf.size() - zs.avail_out;
+      if (have && !qen::internal::WriteAll(out, outBuf.data(), have)) {
+        ok = false;
+        break;
+      }
+    } while (rc != Z_STREAM_END && zs.avail_out == 0);
+    if (!ok) break;
     if (rc == Z_STREAM_END) {
       any = true;
       inStream = false;
@@ -139,7 +143,7 @@ bool Inflate(int in, int out)
         ok = false;
         break;
       }
-    } else if (rc == Z_BUF_ERROR && (zs.avail_in != 0 || outputFull)) {
+    } else if (zs.avail_in != 0) {
       ok = false; // no progress with input left: corrupt
       break;
     }

@@ -5,8 +5,10 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace qen::xml
 {
@@ -32,7 +34,66 @@ xmlParserInputPtr GuardedLoader(const char* url, const char* id, xmlParserCtxtPt
   return previousLoader ? previousLoader(url, id, ctxt) : nullptr;
 }
 
+constexpr std::uint64_t kExpansionFloor = XML_MAX_TEXT_LENGTH;
+constexpr std::uint64_t kExpansionFactor = 10;
+constexpr int kMaxEntityDepth = 40; // the parser refuses deeper nesting (and loops) itself
+constexpr std::uint64_t kTooMuch = UINT64_MAX / 4;
+
+std::uint64_t Add(std::uint64_t a, std::uint64_t b) { return a > kTooMuch - b ? kTooMuch : a + b; }
+
+// Bytes of text a node list gives with every entity reference expanded; each entity's size is
+// computed once, so a document with many references costs one walk.
+class ExpansionCounter
+{
+public:
+  std::uint64_t Nodes(const xmlNode* node, int depth)
+  {
+    std::uint64_t size = 0;
+    for (; node && size < kTooMuch; node = node->next) {
+      switch (node->type) {
+      case XML_TEXT_NODE:
+      case XML_CDATA_SECTION_NODE:
+        size = Add(size, static_cast<std::uint64_t>(xmlStrlen(node->content)));
+        break;
+      case XML_ENTITY_REF_NODE:
+        size = Add(size, Entity(reinterpret_cast<const xmlEntity*>(node->children), depth + 1));
+        break;
+      case XML_ELEMENT_NODE:
+        for (const xmlAttr* a = node->properties; a; a = a->next)
+          size = Add(size, Nodes(a->children, depth));
+        size = Add(size, Nodes(node->children, depth));
+        break;
+      default: break;
+      }
+    }
+    return size;
+  }
+
+private:
+  std::uint64_t Entity(const xmlEntity* entity, int depth)
+  {
+    if (!entity || entity->type != XML_ENTITY_DECL) return 0;
+    if (depth > kMaxEntityDepth) return kTooMuch;
+    const auto known = _sizes.find(entity);
+    if (known != _sizes.end()) return known->second;
+    const std::uint64_t size =
+        entity->children ? Nodes(entity->children, depth)
+                         : static_cast<std::uint64_t>(entity->length > 0 ? entity->length : 0);
+    _sizes.emplace(entity, size);
+    return size;
+  }
+
+  std::unordered_map<const xmlEntity*, std::uint64_t> _sizes;
+};
+
 } // namespace
+
+bool EntityExpansionWithinLimits(xmlDocPtr doc, unsigned long long documentBytes)
+{
+  if (!doc || !doc->intSubset || !doc->intSubset->entities) return true; // no entity declared
+  const std::uint64_t expanded = ExpansionCounter().Nodes(doc->children, 0);
+  return expanded <= kExpansionFloor || expanded / kExpansionFactor <= documentBytes;
+}
 
 void EnsureSafeParserDefaults()
 {
@@ -82,7 +143,10 @@ xmlDocPtr ParseLocalFile(const char* path, int options, xmlDictPtr dict)
   if (!ctxt->directory) ctxt->directory = xmlParserGetDirectory(path);
   xmlParseDocument(ctxt);
   xmlDocPtr doc = ctxt->myDoc;
-  if (!ctxt->wellFormed) {
+  const long consumed = xmlByteConsumed(ctxt);
+  if (!ctxt->wellFormed || !EntityExpansionWithinLimits(
+                               doc, consumed > 0 ? static_cast<unsigned long long>(consumed) : 0))
+  {
     xmlFreeDoc(doc);
     doc = nullptr;
   }

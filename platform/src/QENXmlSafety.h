@@ -42,9 +42,16 @@ const char* LastParseError() noexcept;
 // True while a SafeParseScope is alive on this thread.
 bool InSafeParseScope() noexcept;
 
+// False when the document's entity references would expand, once substituted (as a transform
+// does), to more than 10 MB and more than 10 times documentBytes (the document's own size): the
+// rule libxml2 itself applies when it substitutes entities while parsing. Entities are kept as
+// references by kSafeParseOptions, so one large entity referenced many times passes the parser
+// and would only blow up later.
+bool EntityExpansionWithinLimits(xmlDocPtr doc, unsigned long long documentBytes);
+
 // Parses the local file at path (a file-system path, not a URL) with options; dict, when not null,
 // becomes the document's dictionary. Gives the document (caller frees) or null when the file
-// cannot be read or is not well-formed.
+// cannot be read, is not well-formed or fails EntityExpansionWithinLimits.
 xmlDocPtr ParseLocalFile(const char* path, int options, xmlDictPtr dict = nullptr);
 
 } // namespace qen::xml

@@ -122,7 +122,7 @@ xmlDocPtr ParseSource(const QENXMLInputSource& source)
   const char* url = source.GetSystemId().IsEmpty() ? nullptr : source.GetSystemId().ConvertToChar();
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), url, nullptr,
                                     qen::xml::kSafeParseOptions);
-  if (doc && !ctxt->wellFormed) {
+  if (doc && (!ctxt->wellFormed || !qen::xml::EntityExpansionWithinLimits(doc, text.size()))) {
     xmlFreeDoc(doc);
     doc = nullptr;
   }

@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -21,6 +22,7 @@ namespace
 
 constexpr std::size_t kBufferSize = 256 * 1024;
 constexpr std::uint64_t kRatioFloor = 1ull << 20; // the ratio applies to entries past 1 MiB
+constexpr std::size_t kTempNameOverhead = 32;     // a temporary name's length beyond its file's
 
 // A positive decimal value of the variable, or fallback.
 std::uint64_t LimitFromEnv(const char* name, std::uint64_t fallback)
@@ -88,10 +90,23 @@ struct ZipFileCloser
   }
 };
 
+// elements[0..count) joined with "/".
+std::string JoinElements(const std::vector<std::string>& elements, std::size_t count)
+{
+  std::string path;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i) path += '/';
+    path += elements[i];
+  }
+  return path;
+}
+
 struct Extraction
 {
   int root = -1;
-  std::vector<std::string> createdDirs;                     // relative to root, in creation order
+  // Directories made, in creation order, each as the first count elements of an entry's name
+  // (the entries outlive the extraction): a deep name does not cost a copy of every prefix.
+  std::vector<std::pair<const std::vector<std::string>*, std::size_t>> createdDirs;
   std::vector<std::pair<std::string, std::string>> pending; // temporary, final (relative)
   std::uint64_t inflated = 0;
 
@@ -101,7 +116,7 @@ struct Extraction
     for (const auto& p : pending) unlinkat(root, p.first.c_str(), 0);
     pending.clear();
     for (auto it = createdDirs.rbegin(); it != createdDirs.rend(); ++it)
-      unlinkat(root, it->c_str(), AT_REMOVEDIR);
+      unlinkat(root, JoinElements(*it->first, it->second).c_str(), AT_REMOVEDIR);
     createdDirs.clear();
   }
 };
@@ -125,9 +140,7 @@ struct QENSysZipFile::Impl
                  HRESULT& rc)
   {
     Fd dir(dup(ex.root));
-    std::string rel;
     for (std::size_t i = 0; i < count && dir.fd >= 0; ++i) {
-      rel += (i ? "/" : "") + elements[i];
       struct stat st
       {};
       if (fstatat(dir.fd, elements[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -135,7 +148,7 @@ struct QENSysZipFile::Impl
           rc = E_FAIL;
           return -1;
         }
-        ex.createdDirs.push_back(rel);
+        ex.createdDirs.emplace_back(&elements, i + 1);
       } else if (S_ISLNK(st.st_mode)) {
         rc = QEN_ZIP_E_REFUSED;
         return -1;
@@ -312,6 +325,11 @@ HRESULT QENSysZipFile::ExtractAll(const QENUnicodeString& directory, unsigned fl
     zip_stat_init(&st);
     if (zip_stat_index(za, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) return E_FAIL;
     if (!SplitEntryName(st.name, e.elements, e.isDirectory)) return QEN_ZIP_E_REFUSED;
+    // The path below the target, and its temporary name, must stay within what the system can
+    // name: a longer one could neither be put in place nor removed again.
+    std::size_t length = 0;
+    for (const std::string& element : e.elements) length += element.size() + 1;
+    if (length + kTempNameOverhead >= PATH_MAX) return QEN_ZIP_E_REFUSED;
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) == 0 &&

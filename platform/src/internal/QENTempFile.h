@@ -16,7 +16,11 @@
 namespace qen::internal
 {
 
-// A name for a temporary file: ".<base>.<random>.tmp".
+// Bytes of the target's name kept in a temporary name, so that the temporary name stays within
+// the system's limit on one name (255 bytes) whenever the target's does.
+constexpr std::size_t kTempBaseMax = 200;
+
+// A name for a temporary file: ".<base>.<random>.tmp" (base cut to kTempBaseMax bytes).
 inline std::string TempNameFor(const std::string& base)
 {
   static std::atomic<std::uint64_t> counter{std::random_device{}()};
@@ -24,7 +28,7 @@ inline std::string TempNameFor(const std::string& base)
       counter.fetch_add(0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(getpid());
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(n));
-  return "." + base + suffix;
+  return "." + base.substr(0, kTempBaseMax) + suffix;
 }
 
 // Creates a new temporary file in the directory dirfd (AT_FDCWD for the current one), named after
