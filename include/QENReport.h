@@ -171,6 +171,18 @@ public:
   QENDXStats* GetStats() const noexcept { return _Stats; }
   unsigned int GetDescriptor() const noexcept { return _Descriptor; }
 
+  // What the run summary (QENDXJsonSummary) reads: the records as they stand, the wall-clock
+  // start of the run in milliseconds since the epoch, and the join results that WriteReport took
+  // out of the table (false before it ran, or when there were none).
+  const QENListPtrQENReportByType* GetTypeRecords() const noexcept { return _ListOfReportByType; }
+  std::int64_t GetStartTimeMs() const noexcept { return _StartTimeMs; }
+  bool GetJoinResults(std::int64_t& ok, std::int64_t& ko) const noexcept
+  {
+    ok = _JoinOk;
+    ko = _JoinKo;
+    return _JoinRecorded;
+  }
+
   // Report-wide statuses, one set per process, shared with the validation-property messages.
   // Each is -1 when unset, 1 OK, 0 KO. Kinds: "GVP", "TVP", "AVP", "UDA", "COMP"; any other kind
   // names the overall status.
@@ -220,6 +232,8 @@ private:
   const QENReportByType* FindRecord(const QENUnicodeString& type) const;
   void RebuildIndex();
   static void UpdateConversionStatus(std::int32_t status) noexcept;
+  // Writes <report path>.json when QENDXJsonSummary asks for it (called when the report closes).
+  void WriteJsonSummary() const;
   static std::int32_t NormalizeStatus(std::int32_t status) noexcept;
 
   QENListPtrQENReportByType* _ListOfReportByType = nullptr;
@@ -259,6 +273,11 @@ private:
   int _LastPosition = 0;               // position of the record of the previous count (0: none)
   mutable bool _ListHandedOut = false; // GetListOfReportByType was called: misses are checked too
   std::string _DetailText;             // the two parts of a detail line, written at once
+  // For the run summary: start of the run, and the join results WriteReport saw.
+  std::int64_t _StartTimeMs = 0;
+  bool _JoinRecorded = false;
+  std::int64_t _JoinOk = 0;
+  std::int64_t _JoinKo = 0;
 
   static std::int32_t _ConversionStatus;
   static std::int32_t _StatusVP;

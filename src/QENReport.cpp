@@ -2,6 +2,7 @@
 #include "QENReport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -145,6 +146,9 @@ QENReport::QENReport()
   _Line[0] = '\0';
   _RunClock = QENGetProcessClock();
   _RunTimer = QENResetTimes(QEN_NEW_TIMER);
+  _StartTimeMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
   if (QENGetEnv("QENDXStats") || QENGetEnv("QENDXKTFTools")) _Stats = new QENDXStats();
   _ConversionStatus = -1;
   ResetVPStatuses();
@@ -159,6 +163,7 @@ QENReport::~QENReport()
     _Descriptor = 0;
   }
   GenerateStatus();
+  WriteJsonSummary();
   if (_ListOfReportByType) {
     for (int i = 1; i <= _ListOfReportByType->Size(); ++i) delete (*_ListOfReportByType)[i];
     delete _ListOfReportByType;
@@ -778,6 +783,9 @@ void QENReport::WriteReport()
                        join->GetStatOk());
       const long long ko =
           static_cast<long long>(join->GetStatKoGeometry()) + join->GetStatKoTopology();
+      _JoinRecorded = true;
+      _JoinOk = join->GetStatOk();
+      _JoinKo = ko;
       if (ko != 0) {
         WriteFormatted("%s%lld\n", Label("QENReport.Msg.joinresultKo").ConvertToChar(), ko);
         if (!_MessageEchecJoin.IsEmpty()) Write(_MessageEchecJoin.ConvertToChar());
