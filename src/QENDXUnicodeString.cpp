@@ -157,6 +157,52 @@ bool NaturalLess(const QENUnicodeString& a, const QENUnicodeString& b) noexcept
   return lengthsLess();
 }
 
+// NaturalLess's walk on bytes, with two additions that make it total: when one side runs out
+// first at equal lengths, it comes first (NaturalLess sees no order there), and equal walks fall
+// back to byte order.
+int CompareNaturalTotalBytes(std::string_view a, std::string_view b) noexcept
+{
+  const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
+  const std::size_t na = a.size();
+  const std::size_t nb = b.size();
+  const auto chars = [](const unsigned char* p, std::size_t n) {
+    std::size_t c = 0;
+    for (std::size_t k = 0; k < n; ++k) c += (p[k] & 0xC0) != 0x80;
+    return c;
+  };
+  std::size_t la = SIZE_MAX, lb = SIZE_MAX; // character counts, computed when first needed
+  const auto lengthOrder = [&]() -> int {
+    if (la == SIZE_MAX) {
+      la = chars(pa, na);
+      lb = chars(pb, nb);
+    }
+    return la < lb ? -1 : la > lb ? 1 : 0;
+  };
+  std::size_t i = 0, j = 0;
+  while (i < na && j < nb) {
+    const unsigned char ca = pa[i];
+    const unsigned char cb = pb[j];
+    if (IsDigitByte(ca) && IsDigitByte(cb)) {
+      const std::int64_t va = ReadDigitRun(pa, na, i);
+      const std::int64_t vb = ReadDigitRun(pb, nb, j);
+      if (va != vb) return va < vb ? -1 : 1;
+      if (const int l = lengthOrder()) return l;
+    } else if (ca == cb) {
+      ++i;
+      ++j;
+    } else {
+      return ca < cb ? -1 : 1;
+    }
+  }
+  if (i < na || j < nb) {
+    if (const int l = lengthOrder()) return l;
+    return i == na ? -1 : 1;
+  }
+  const int bytes = a.compare(b);
+  return bytes < 0 ? -1 : bytes > 0 ? 1 : 0;
+}
+
 // The tokens that next(tokenizer) gives over text, up to the first empty one.
 template <class Next>
 std::vector<QENDXUnicodeString> CollectTokens(const QENUnicodeString& text, Next next)
@@ -713,4 +759,9 @@ std::pair<QENTime, bool> QENDXUnicodeString::BuildQENTime(const DateTimeFields& 
   const int minutes = f.offsetHours < 0 ? -f.offsetMinutes : f.offsetMinutes;
   time -= QENTimeSpan(0, f.offsetHours, minutes, 0);
   return {time, true};
+}
+
+int QENDXUnicodeString::CompareNaturalTotal(std::string_view a, std::string_view b) noexcept
+{
+  return CompareNaturalTotalBytes(a, b);
 }
