@@ -28,7 +28,7 @@ body{font:14px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,"DejaVu Sans",sans
 h1{font-size:1.5em;margin:0 0 .4em}h2{font-size:1.1em;margin:1.6em 0 .5em;border-bottom:1px solid #d8dce4;padding-bottom:.2em}
 dl.run{display:grid;grid-template-columns:max-content 1fr;gap:.15em 1em;margin:0}dl.run dt{color:#5a6273}dl.run dd{margin:0;word-break:break-all}
 table{border-collapse:collapse;width:100%}th,td{padding:.3em .6em;border-bottom:1px solid #e6e9ef;text-align:right;white-space:nowrap}
-th:first-child,td:first-child{text-align:left;white-space:normal;word-break:break-all}
+th:first-child,td:first-child{text-align:left;white-space:normal;overflow-wrap:anywhere;min-width:12em}
 thead th{background:#f3f5f9;position:sticky;top:0}th[data-type]{cursor:pointer;user-select:none}
 th[aria-sort=ascending]::after{content:" \25B2"}th[aria-sort=descending]::after{content:" \25BC"}
 tfoot td{font-weight:600;border-top:2px solid #c4cad6}td.bar{width:16em}svg.bar{display:block}
