@@ -159,27 +159,23 @@ bool NaturalLess(const QENUnicodeString& a, const QENUnicodeString& b) noexcept
 
 // NaturalLess's walk on bytes, with two additions that make it total: when one side runs out
 // first at equal lengths, it comes first (NaturalLess sees no order there), and equal walks fall
-// back to byte order.
-int CompareNaturalTotalBytes(std::string_view a, std::string_view b) noexcept
+// back to byte order. la and lb are the lengths in characters.
+int CompareNaturalTotalBytes(std::string_view a, std::size_t la, std::string_view b,
+                             std::size_t lb) noexcept
 {
   const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
   const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
   const std::size_t na = a.size();
   const std::size_t nb = b.size();
-  const auto chars = [](const unsigned char* p, std::size_t n) {
-    std::size_t c = 0;
-    for (std::size_t k = 0; k < n; ++k) c += (p[k] & 0xC0) != 0x80;
-    return c;
-  };
-  std::size_t la = SIZE_MAX, lb = SIZE_MAX; // character counts, computed when first needed
-  const auto lengthOrder = [&]() -> int {
-    if (la == SIZE_MAX) {
-      la = chars(pa, na);
-      lb = chars(pb, nb);
-    }
-    return la < lb ? -1 : la > lb ? 1 : 0;
-  };
-  std::size_t i = 0, j = 0;
+  const int lengthOrder = la < lb ? -1 : la > lb ? 1 : 0;
+  // The common prefix, as in NaturalLess: a digit run wholly inside it is equal on both sides,
+  // so with different lengths the first such run decides.
+  std::size_t i = CommonPrefix(pa, pb, na < nb ? na : nb);
+  while (i > 0 && IsDigitByte(pa[i - 1])) --i;
+  if (lengthOrder != 0)
+    for (std::size_t k = 0; k < i; ++k)
+      if (IsDigitByte(pa[k])) return lengthOrder;
+  std::size_t j = i;
   while (i < na && j < nb) {
     const unsigned char ca = pa[i];
     const unsigned char cb = pb[j];
@@ -187,7 +183,7 @@ int CompareNaturalTotalBytes(std::string_view a, std::string_view b) noexcept
       const std::int64_t va = ReadDigitRun(pa, na, i);
       const std::int64_t vb = ReadDigitRun(pb, nb, j);
       if (va != vb) return va < vb ? -1 : 1;
-      if (const int l = lengthOrder()) return l;
+      if (lengthOrder != 0) return lengthOrder;
     } else if (ca == cb) {
       ++i;
       ++j;
@@ -195,12 +191,16 @@ int CompareNaturalTotalBytes(std::string_view a, std::string_view b) noexcept
       return ca < cb ? -1 : 1;
     }
   }
-  if (i < na || j < nb) {
-    if (const int l = lengthOrder()) return l;
-    return i == na ? -1 : 1;
-  }
+  if (i < na || j < nb) return lengthOrder != 0 ? lengthOrder : i == na ? -1 : 1;
   const int bytes = a.compare(b);
   return bytes < 0 ? -1 : bytes > 0 ? 1 : 0;
+}
+
+std::size_t CharacterCount(std::string_view s) noexcept
+{
+  std::size_t c = 0;
+  for (const char byte : s) c += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return c;
 }
 
 // The tokens that next(tokenizer) gives over text, up to the first empty one.
@@ -763,5 +763,16 @@ std::pair<QENTime, bool> QENDXUnicodeString::BuildQENTime(const DateTimeFields& 
 
 int QENDXUnicodeString::CompareNaturalTotal(std::string_view a, std::string_view b) noexcept
 {
-  return CompareNaturalTotalBytes(a, b);
+  return CompareNaturalTotalBytes(a, CharacterCount(a), b, CharacterCount(b));
+}
+
+int QENDXUnicodeString::CompareNaturalTotal(std::string_view a, std::size_t charsA,
+                                            std::string_view b, std::size_t charsB) noexcept
+{
+  return CompareNaturalTotalBytes(a, charsA, b, charsB);
+}
+
+std::size_t QENDXUnicodeString::CountCharacters(std::string_view utf8) noexcept
+{
+  return CharacterCount(utf8);
 }
