@@ -175,12 +175,12 @@ public:
   // start of the run in milliseconds since the epoch, and the join results that WriteReport took
   // out of the table (false before it ran, or when there were none).
   const QENListPtrQENReportByType* GetTypeRecords() const noexcept { return _ListOfReportByType; }
-  std::int64_t GetStartTimeMs() const noexcept { return _StartTimeMs; }
+  std::int64_t GetStartTimeMs() const noexcept { return _startTimeMs; }
   bool GetJoinResults(std::int64_t& ok, std::int64_t& ko) const noexcept
   {
-    ok = _JoinOk;
-    ko = _JoinKo;
-    return _JoinRecorded;
+    ok = _joinOk;
+    ko = _joinKo;
+    return _joinRecorded;
   }
 
   // Report-wide statuses, one set per process, shared with the validation-property messages.
@@ -274,10 +274,10 @@ private:
   mutable bool _ListHandedOut = false; // GetListOfReportByType was called: misses are checked too
   std::string _DetailText;             // the two parts of a detail line, written at once
   // For the run summary: start of the run, and the join results WriteReport saw.
-  std::int64_t _StartTimeMs = 0;
-  bool _JoinRecorded = false;
-  std::int64_t _JoinOk = 0;
-  std::int64_t _JoinKo = 0;
+  std::int64_t _startTimeMs = 0;
+  bool _joinRecorded = false;
+  std::int64_t _joinOk = 0;
+  std::int64_t _joinKo = 0;
 
   static std::int32_t _ConversionStatus;
   static std::int32_t _StatusVP;

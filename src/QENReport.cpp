@@ -146,7 +146,7 @@ QENReport::QENReport()
   _Line[0] = '\0';
   _RunClock = QENGetProcessClock();
   _RunTimer = QENResetTimes(QEN_NEW_TIMER);
-  _StartTimeMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+  _startTimeMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                      std::chrono::system_clock::now().time_since_epoch())
                      .count();
   if (QENGetEnv("QENDXStats") || QENGetEnv("QENDXKTFTools")) _Stats = new QENDXStats();
@@ -783,9 +783,9 @@ void QENReport::WriteReport()
                        join->GetStatOk());
       const long long ko =
           static_cast<long long>(join->GetStatKoGeometry()) + join->GetStatKoTopology();
-      _JoinRecorded = true;
-      _JoinOk = join->GetStatOk();
-      _JoinKo = ko;
+      _joinRecorded = true;
+      _joinOk = join->GetStatOk();
+      _joinKo = ko;
       if (ko != 0) {
         WriteFormatted("%s%lld\n", Label("QENReport.Msg.joinresultKo").ConvertToChar(), ko);
         if (!_MessageEchecJoin.IsEmpty()) Write(_MessageEchecJoin.ConvertToChar());
