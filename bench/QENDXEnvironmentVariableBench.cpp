@@ -1,11 +1,12 @@
 // GetValue of a cached environment variable beside getenv of the same name, with 100 variables in
-// the environment, from 1, 2 and 4 threads at once. The looked-up variable sits in the middle of
-// the environment (getenv scans it in order) and, for a second pair, at its end.
+// the environment, from 1, 2, 4 and 8 threads at once. The looked-up variable sits in the middle of
+// the environment (getenv scans it in order) and, for a second pair, at its end. Thread counts: 1, 2,
+// 4 and 8.
 //
 // A third pair looks the two names up in turn, so that every lookup hashes its name.
 //
-// Library forms: GetValue into a QENDXUnicodeString (a copy of the value is made under the shared
-// lock) and into an int (converted under the lock, no allocation). Baseline: getenv, which hands out
+// Library forms: GetValue into a QENDXUnicodeString (a copy of the value from the thread's snapshot,
+// no lock) and into an int (converted from the snapshot, no allocation). Baseline: getenv, which hands out
 // a pointer into the environment and copies nothing. At the end the program prints the ratios
 // library / baseline for each thread count.
 #include <benchmark/benchmark.h>
@@ -129,11 +130,60 @@ void BM_GetValueStringAlternating(benchmark::State& state)
     benchmark::ClobberMemory();
   }
 }
+// n variables set one after another (then removed, untimed): SetValue beside setenv. Each write
+// publishes a new snapshot of the cache by copying one path of its trie, so the library's cost
+// stays a constant beside setenv's own (which scans the environment on every call) as n grows.
+std::vector<std::string> ManyNames(int n)
+{
+  std::vector<std::string> names;
+  for (int i = 0; i < n; ++i) names.push_back("QENDX_BENCH_MANY_" + std::to_string(i));
+  return names;
+}
+
+void BM_SetenvMany(benchmark::State& state)
+{
+  const std::vector<std::string> names = ManyNames(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    for (const std::string& name : names) ::setenv(name.c_str(), "v", 1);
+    state.PauseTiming();
+    for (const std::string& name : names) ::unsetenv(name.c_str());
+    state.ResumeTiming();
+  }
+}
+
+void BM_SetValueMany(benchmark::State& state)
+{
+  const std::vector<std::string> names = ManyNames(static_cast<int>(state.range(0)));
+  std::vector<QENDXUnicodeString> keys;
+  for (const std::string& name : names) keys.emplace_back(name.c_str());
+  for (auto _ : state) {
+    for (const QENDXUnicodeString& key : keys) QENDXEnvironmentVariable::SetValue(key, "v");
+    state.PauseTiming();
+    for (const QENDXUnicodeString& key : keys) {
+      QENDXEnvironmentVariable::UnsetValue(key);
+      QENDXEnvironmentVariable::ForgetAbout(key);
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SetenvMany)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetValueMany)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_GetenvAlternating)->Threads(1)->UseRealTime();
 BENCHMARK(BM_GetValueStringAlternating)->Threads(1)->UseRealTime();
 
 #define KORVANE_ENV_BENCH(fn, which)                                                               \
-  BENCHMARK_TEMPLATE(fn, which)->Threads(1)->Threads(2)->Threads(4)->UseRealTime()
+  BENCHMARK_TEMPLATE(fn, which)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime()
 
 KORVANE_ENV_BENCH(BM_Getenv, 0);
 KORVANE_ENV_BENCH(BM_GetValueString, 0);
@@ -155,7 +205,7 @@ int main(int argc, char** argv)
   std::printf("%-8s %-8s %-22s %12s %12s %8s\n", "where", "threads", "library form", "library ns",
               "getenv ns", "ratio");
   for (int which = 0; which < 2; ++which) {
-    for (int threads : {1, 2, 4}) {
+    for (int threads : {1, 2, 4, 8}) {
       char suffix[64];
       std::snprintf(suffix, sizeof suffix, "<%d>/real_time/threads:%d", which, threads);
       const korvanebench::Figure* base = reporter.Find(std::string("BM_Getenv").append(suffix));
@@ -174,6 +224,17 @@ int main(int argc, char** argv)
   if (altBase && altLib)
     std::printf("%-8s %-8d %-22s %12.2f %12.2f %7.2fx\n", "both", 1, "GetValueString (alt.)",
                 altLib->time, altBase->time, altLib->time / altBase->time);
+  for (const int n : {5000, 10000, 20000}) {
+    char baseName[64];
+    char libName[64];
+    std::snprintf(baseName, sizeof baseName, "BM_SetenvMany/%d/iterations:1", n);
+    std::snprintf(libName, sizeof libName, "BM_SetValueMany/%d/iterations:1", n);
+    const korvanebench::Figure* base = reporter.Find(baseName);
+    const korvanebench::Figure* lib = reporter.Find(libName);
+    if (base && lib)
+      std::printf("%-8s %-8d %-22s %12.2f %12.2f %7.2fx   (ms, %d variables set)\n", "many", 1,
+                  "SetValue", lib->time, base->time, lib->time / base->time, n);
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -77,7 +77,8 @@ struct Names
   Names() : names(1 << 16)
   {
     for (std::size_t i = 0; i < names.size(); ++i)
-      std::snprintf(names[i].data(), names[i].size(), "part-%06zu", i);
+      std::snprintf(names[i].data(), names[i].size(), "part-%06u",
+                    static_cast<unsigned>(i % 1000000)); // i < 65,536: six digits
   }
 };
 const Names& TheNames()

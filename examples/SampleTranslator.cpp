@@ -29,7 +29,10 @@
 #include "QENExchangeErr.h"
 #include "QENReport.h"
 #include "SampleAnnotations.h"
+#include "SampleMapping.h"
 #include "SampleModelChecks.h"
+#include "SampleNeutralIDs.h"
+#include "SampleTessellation.h"
 #include "SampleSummary.h"
 
 namespace
@@ -166,6 +169,8 @@ int Translate(const std::string& modelPath)
       if (!problem.empty()) return Fail(modelPath + ": " + problem);
       const std::string annotationProblem = ReadSampleAnnotations(model);
       if (!annotationProblem.empty()) return Fail(modelPath + ": " + annotationProblem);
+      const std::string tessellationProblem = ReadSampleTessellation(model);
+      if (!tessellationProblem.empty()) return Fail(modelPath + ": " + tessellationProblem);
     } catch (const nlohmann::json::exception& e) {
       return Fail(modelPath + ": " + e.what());
     }
@@ -209,8 +214,9 @@ int Translate(const std::string& modelPath)
       }
     }
   }
-  CheckSampleGeometry(m.geometry);
+  CheckSampleGeometry(m.geometry, report);
   EndTimer(kTransferTimer);
+  sample::ReportNeutralIDs(*report, modelPath, m.types, &EntityType::type);
 
   StartTimer(kJoinTimer);
   if (m.joined > 0) report->PutReport(QENReport::JoinType, 1, m.joined);
@@ -234,8 +240,11 @@ int Translate(const std::string& modelPath)
   if (m.hasLayers) report->MessageLayers(m.layers);
   RunSampleModelChecks();
   CheckSampleAnnotations(report);
+  RunSampleMapping();
+  CheckSampleTessellation(report);
 
   report->WriteReport();
+  report->PutMsgPropertiesStatus();
   int conversion = -1;
   report->GetConversionStatus(conversion);
   QENUnicodeString reportPath;

@@ -12,18 +12,15 @@
 // The number and boolean forms return true (and store the number, maybe 0) whenever the variable has
 // a value, and false with the output unchanged when it has none.
 //
-// Threads: every operation may be called from any number of threads at once. Lookups of cached names
-// share one reader-writer lock; first lookups, writes and forgets take it exclusively. Values handed
-// out are copies. Each thread remembers the entry it looked up last, so reading the same variable
-// again costs the lock, a byte comparison of the name and the copy (no hashing). The environment itself is only read (getenv) and written (QENPutEnv) under the
-// exclusive lock, so other code that changes the environment directly must not run concurrently.
+// Threads: every operation may be called from any number of threads at once. Values handed out
+// are copies. The environment itself is read and changed only through the platform's environment
+// layer (QENEnvironment.h), under its one lock: first lookups, writes and forgets take it alone and
+// publish a new immutable snapshot of the cache. Lookups of cached names take no lock and write no
+// shared memory: each thread keeps the snapshot it read last and checks, with one atomic load, that
+// no write has happened since. A lookup therefore sees every write finished before it began.
 #pragma once
 
-#include <cstdint>
-#include <memory>
 #include <set>
-#include <shared_mutex>
-#include <unordered_map>
 
 #include "KorvaneExport.h"
 #include "QENDXUnicodeString.h"
@@ -57,8 +54,9 @@ public:
 
   // Sets the variable in the environment and the cache; an empty value removes it. Nothing is
   // written when the cached value already has the same bytes. False for an empty name, a name
-  // holding "=" or a NUL character (it would name another variable), or when the environment
-  // refuses the change (the cache is then unchanged).
+  // holding "=" or a NUL character (it would name another variable), a value holding a NUL
+  // character (it would be stored cut), or when the environment refuses the change (the cache is
+  // then unchanged).
   static bool SetValue(const QENDXUnicodeString& name, const QENDXUnicodeString& value);
   static bool SetValue(const QENDXUnicodeString& name, const QENUnicodeString& value);
   static bool SetValue(const QENDXUnicodeString& name, const char* value); // null: removes it
@@ -79,47 +77,9 @@ public:
   virtual ~QENDXEnvironmentVariable();
 
 private:
-  struct NameHash
-  {
-    std::size_t operator()(const QENDXUnicodeString& s) const noexcept
-    {
-      return static_cast<std::size_t>(s.GetHash());
-    }
-  };
-  // A cache entry: an owned NUL-terminated copy of the value's bytes (null for unset or empty),
-  // and the same value decoded once, so that lookups hand out a plain copy.
-  struct CachedValue
-  {
-    std::unique_ptr<char[]> bytes;
-    QENDXUnicodeString text;
-  };
-  using CacheMap = std::unordered_map<QENDXUnicodeString, CachedValue, NameHash>;
-
+  // The cache lives in file-local state of the source, never destroyed (unload callbacks may
+  // still read variables).
   QENDXEnvironmentVariable() = default;
   QENDXEnvironmentVariable(const QENDXEnvironmentVariable&) = delete;
   QENDXEnvironmentVariable& operator=(const QENDXEnvironmentVariable&) = delete;
-
-  static QENDXEnvironmentVariable& Instance();
-  static CacheMap& Cache();
-  static std::shared_mutex& Mutex();
-  // The cached bytes of name, filling its entry when it is not cached yet. Takes no lock: the
-  // caller holds the exclusive lock.
-  static const char* RetrieveEnvironmentVariableValue(const QENDXUnicodeString& name);
-  // Finds or creates name's entry; with refresh, or when it holds no copy, reads the variable with
-  // getenv and keeps a copy of a non-empty value. Gives the entry's value (null when none). The
-  // caller holds the exclusive lock.
-  static const char* CacheEnvironmentVariable(const QENDXUnicodeString& name, bool refresh);
-  // The entries behind the two above.
-  static const CachedValue& RetrieveEntry(CacheMap& cache, const QENDXUnicodeString& name);
-  static CachedValue& CacheEntry(CacheMap& cache, const QENDXUnicodeString& name, bool refresh);
-  // Runs read(entry) on name's cache entry under the shared lock, filling the entry under the
-  // exclusive lock first when name is not cached yet.
-  template <class Read>
-  static auto WithValue(const QENDXUnicodeString& name, Read read);
-
-  CacheMap _cache;
-  std::shared_mutex _mutex;
-  // Bumped (under the exclusive lock) whenever entries are erased, so that the per-thread memo of
-  // the last entry looked up is known to be stale.
-  std::uint64_t _generation = 1;
 };

@@ -47,7 +47,8 @@ public:
   //    is refused); any other mode: the name part must hold none of  " * : < > ? \ |.
   // Gives 0 when valid, with *out (when out is not null) receiving a malloc'ed, NUL-terminated UTF-8
   // copy of the resolved path that the caller releases with free(); QENDX_E_INVALIDFILENAME when
-  // invalid; -1 for a null or empty path or one that cannot be resolved. *out is set only on
+  // invalid (also for a NUL anywhere in the path); -1 for a null or empty path or one that cannot
+  // be resolved. *out is set only on
   // success. Nothing on disk is created or changed.
   static int CheckFileName(const QENUnicodeString* path, char** out, int mode);
   // 1 when CheckFileName(name, mode 0) gives 0, else 0.
@@ -118,6 +119,8 @@ public:
   static HRESULT TokenizePath(const QENUnicodeString& path, QENListValQENUnicodeString& list);
   // The relative path from the directory of the file `from` to `to`, elements joined with "/"
   // ("/a/b/report.txt" to "/a/c/m.stp" gives "../c/m.stp"; a path to `from` itself gives ".").
+  // Both paths are normalised lexically first ("." and an element followed by ".." go; nothing
+  // on disk is read), so "/a/../b/f.txt" to "/a/c" gives "../a/c".
   // QENDX_E_NOTABSOLUTE when from is not absolute; S_FALSE with out = to when to is not absolute
   // or nothing is shared; E_UNEXPECTED when a path has no element. out is emptied first.
   static HRESULT GetRelativePath(const QENUnicodeString& from, const QENUnicodeString& to,

@@ -35,8 +35,9 @@ public:
   QENDXIniFileReader() = default;
   ~QENDXIniFileReader() override = default;
 
-  // Reads the stream to its end and adds the sections found. Always S_OK; a stream that fails
-  // (also at the start) ends the reading.
+  // Reads the stream to its end and adds the sections found. S_OK, or E_FAIL when reading the file
+  // fails (an I/O error; the sections read before it are kept, the stream is left bad); a stream
+  // that is not good at the start reads nothing. Never throws.
   HRESULT ReadSettingsFromFile(std::fstream& file, SETTINGS_MAP& settings) const override;
 
 private:

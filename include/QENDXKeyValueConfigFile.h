@@ -141,14 +141,18 @@ public:
 
   // Opens path (its UTF-8 form) for operation. E_FAIL, and nothing changes (a file bound earlier
   // stays bound), when the operation is none of the three or the file cannot be opened as a
-  // regular file (missing for READ, folder missing, a directory, no permission).
+  // regular file (missing for READ, folder missing, a directory, no permission). READ accepts
+  // only a regular file (FIFOs and devices are refused without blocking). WRITE and APPEND open a
+  // temporary file beside path (APPEND copies the old content into it first); path itself is
+  // replaced only by a successful WriteSettingsToFile.
   // A file bound earlier and still open is closed when the new one opens.
   HRESULT SetSettingsFile(const QENDXUnicodeString& path, OPERATION operation);
   // E_FAIL unless the operation is READ and the file is open; otherwise the reader's result. The
   // file is closed afterwards; records the reader added are adopted by this object.
   HRESULT ReadSettingsFromFile(const QENIDXConfigFileReader& reader);
   // E_FAIL unless the operation is WRITE or APPEND and the file is open; otherwise the writer's
-  // result. The file is closed afterwards.
+  // result. The file is closed afterwards. Every write and the close are checked: on a failure
+  // (a full disk) the result is E_FAIL and the old file is left untouched.
   HRESULT WriteSettingsToFile(const QENIDXConfigFileWriter& writer);
 
 private:
@@ -156,10 +160,14 @@ private:
 
   // Takes ownership of the records reachable from the root settings that are not in before (sorted).
   void AdoptNewRecords(const std::vector<SETTING_VALUE*>& before);
+  // Closes the file and removes a temporary file not renamed over its target.
+  void DiscardTemporary() noexcept;
 
   SETTINGS_MAP _rootSettings;
   OPERATION _operation;
   std::fstream _settingsFile;
+  std::string _targetPath; // WRITE/APPEND: the file replaced on success
+  std::string _tempPath;   // WRITE/APPEND: the temporary file being written
   // The records adopted by each read that added some, one store per read. Copies share the stores
   // but never grow a common one, so copies may read on different threads.
   std::vector<std::shared_ptr<const RecordStore>> _records;

@@ -20,7 +20,9 @@
 //   mass-property, centre-of-gravity, FTA and composites lines from the process-wide totals.
 //
 // In tree mode (QENDXStats begins with "2") a timer first started inside others is written as
-// <depth tabs> |_<label>, and its group header is indented by four blanks per level.
+// <depth tabs> |_<label>, and its group header is indented by four blanks per level. The depth
+// shown is capped at MaxTreeDepth (8) levels, so that every timer line keeps its label however deep
+// the timers nest (the longest label still fits its 75 columns at that depth).
 //
 // Host: the process clock is the elapsed time of the process in milliseconds (monotonic), and
 // "memory in use" is the process's virtual size (VmSize). Both sources can be replaced (tests).
@@ -39,6 +41,8 @@ class KORVANE_API QENDXStats
 {
 public:
   static constexpr int NbTimers = 193;
+  // Deepest nesting level the tree mode shows (deeper timers are written at this level).
+  static constexpr int MaxTreeDepth = 8;
   static constexpr int NbCounters = 120;
   static constexpr int NbMemorySlots = 20;
 

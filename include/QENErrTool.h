@@ -36,9 +36,15 @@ KORVANE_API void DeleteInstanceExchangeErr();
 
 // The text of key in catalog, without parameters ({n} stays as written).
 KORVANE_API QENUnicodeString MyMsgCatalog(const QENString& key, const QENString& catalog);
-// The text of key in catalog with the caller's parameters: {n} takes parameters[n-1]. The array must
-// hold at least as many strings as the highest {n} of the text; a null array leaves every {n}.
+// The text of key in catalog with the caller's parameters: {n} takes parameters[n-1]. This form
+// trusts the catalog: the array must hold at least as many strings as the highest {n} of the text
+// (the catalog text decides how many are read); a null array leaves every {n}. Prefer the counted
+// form below when the catalog is not under the caller's control.
 KORVANE_API QENUnicodeString MyMsgParsCatalog(const QENUnicodeString* parameters,
+                                              const QENString& key, const QENString& catalog);
+// The same with the array's length: a {n} past count is left as written (nothing past the array is
+// read); a null array or a count below 1 leaves every {n}. The library itself uses this form.
+KORVANE_API QENUnicodeString MyMsgParsCatalog(const QENUnicodeString* parameters, int count,
                                               const QENString& key, const QENString& catalog);
 // The text of key in catalog with four parameters, in order: {1} idText (empty when null), {2} name,
 // {3} levelTag (empty when null), {4} parameter. The form of the error-log element lines.
@@ -87,10 +93,13 @@ KORVANE_API void SetStaticReport(QENReport* report);
 KORVANE_API void DeleteInstanceReport();
 
 // Creates the report and the error log when missing and opens both on <log dir>/<base name>.
-// pathOut (may be null) receives the base path in UTF-8, NUL-terminated: give it room for a full
-// path (4,096 bytes), or use the form with its size. Gives 1 when both objects exist, 0 when
-// QENDXNoReportAndErr is set and no report exists, or when creating either fails. Files that cannot
-// be opened leave their object closed; the result is still 1.
+// pathOut (may be null) receives, in UTF-8 and NUL-terminated, the base path of the files in use
+// (the ".rpt" and ".err" without their extension, characters a file name cannot hold replaced; a
+// second opening keeps the first opening's files and gives their path): give it 4,096 bytes, or use
+// the form with its size. A base path that does not fit, or no file in use (reporting off, no file
+// could be opened), gives "". Gives 1 when both objects exist, 0 when QENDXNoReportAndErr is set
+// and no report exists, or when creating either fails. Files that cannot be opened leave their
+// object closed (a line on standard error says why); the result is still 1.
 KORVANE_API int QENDXInitializeReportAndErr(const QENUnicodeString& input,
                                             const QENUnicodeString& output, char* pathOut);
 // The same with the size of pathOut: a base path that does not fit is not copied (pathOut gets "").
@@ -99,8 +108,8 @@ KORVANE_API int QENDXInitializeReportAndErr(const QENUnicodeString& input,
                                             std::size_t pathOutSize);
 // Opens the report and the error log that already exist (made by GetInstanceReport and
 // GetInstanceExchangeErr, for example to set an encoding first); never creates them. The base name
-// comes from input without the ".stpZ" rule; output may be null. S_OK after opening; S_FALSE when
-// QENDXNoReportAndErr is set, or, with an empty pathOut, when either object is missing.
+// comes from input without the ".stpZ" rule; output may be null. S_OK after opening; S_FALSE, with
+// an empty pathOut, when QENDXNoReportAndErr is set or either object is missing.
 KORVANE_API HRESULT QENDXInitializeReportAndErr(const QENUnicodeString& input,
                                                 const QENUnicodeString* output, char* pathOut);
 KORVANE_API HRESULT QENDXInitializeReportAndErr(const QENUnicodeString& input,

@@ -63,8 +63,13 @@ public:
 
   // Writes the text of key in catalog (nothing when it is empty).
   void PutMsg(const QENString& key, const QENString& catalog);
-  // Writes the text of key in catalog with parameters (see MyMsgParsCatalog).
+  // Writes the text of key in catalog with parameters (see MyMsgParsCatalog; this form trusts the
+  // catalog to use no more parameters than the array holds).
   void PutMsgPars(const QENUnicodeString* parameters, const QENString& key,
+                  const QENString& catalog);
+  // The same with the array's length (see the counted MyMsgParsCatalog): a {n} past count is left
+  // as written.
+  void PutMsgPars(const QENUnicodeString* parameters, int count, const QENString& key,
                   const QENString& catalog);
   // Writes the element line of key in catalog; every pointer may be null. level only tags the
   // line. Gives S_OK when a parameter was supplied, E_FAIL otherwise.
@@ -100,12 +105,19 @@ public:
 
   // The file name chosen by InitErr; empty before.
   const QENUnicodeString& GetPath() const noexcept { return _path; }
-  // True between a successful InitErr and CloseErr.
+  // True between a successful InitErr and CloseErr, until a write to the file fails.
   bool IsOpen() const noexcept { return _initialised == 1 && _openStatus == S_OK; }
+  // The system's error number (errno) of the first write, flush or close of the file that failed,
+  // 0 when none did. After such a failure IsOpen() is false, later messages are dropped, and one
+  // line naming the file and the reason has gone to standard error; the results of PutMsg and the
+  // other calls stay as documented. An InitErr that cannot open its file also says so there.
+  int GetWriteError() const noexcept { return _writeError; }
 
 private:
   // Writes utf8 to the file (flushing in flush mode); no open check.
   HRESULT Write(const char* utf8);
+  // Records the first failed write (errno) and says it once on standard error.
+  void WriteFailed();
   // Writes a line feed and text when the file is open and text is not empty.
   void WriteMessageLine(const QENUnicodeString& text);
 
@@ -118,6 +130,7 @@ private:
   unsigned char _flush = 0;
   double _maxDeviation = -1.0;
   HRESULT _openStatus = E_FAIL;
+  int _writeError = 0; // errno of the first failed write, 0 when none
   // Shared by the copies of an opened log; closes the file, unless CloseErr did, when the last
   // copy goes.
   struct OpenFile;

@@ -32,7 +32,9 @@
 //   statistics section of QENDXStats (when statistics are on)
 //
 // Lines are formatted in a buffer of 2,048 bytes: a longer line is cut to 2,047 bytes, at a
-// character boundary, keeping its closing line feed.
+// character boundary, keeping its closing line feed. A detail line is cut in its element part, so
+// that its type and outcome stay. In the summary table a line feed in a type name is written as a
+// blank (its detail lines keep it).
 //
 // Statuses of PutReport: 1 transferred, 2 degenerated, 3 unsupported, 4 unsupported child,
 // -1 ko topology, 5 out of model size, 6 invalid, 0 and any other value ko geometry. The type
@@ -44,15 +46,17 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "KorvaneExport.h"
 #include "QENCollections.h"
 #include "QENMsgCatalog.h"
 #include "QENReportByType.h"
+#include "QENString.h"
 #include "QENTypes.h"
 #include "QENUnicodeString.h"
 
+class QENDXGvp;
 class QENDXStats;
 class QENDXUnicodeString;
 
@@ -75,8 +79,10 @@ public:
 
   // Opens <directory of path>/<valid file name of path>.rpt and writes the header. Does nothing
   // once initialised. An input containing ".QENPart" or ".NZRM" is native (no detail lines);
-  // any other input is foreign. When the file cannot be opened the report stays closed and not
-  // initialised, so that a later call tries again.
+  // any other input is foreign. The report path line ("Le Report a pour path ...") goes to standard
+  // output once the file is open. When the file cannot be opened the report stays closed and not
+  // initialised, so that a later call tries again, and one line naming the file and the reason
+  // goes to standard error.
   void InitReport(const QENUnicodeString& path, const QENUnicodeString& input,
                   const QENUnicodeString& output);
 
@@ -161,7 +167,13 @@ public:
 
   // State.
   bool IsInitialised() const noexcept { return _Initialised != 0; }
+  // Open: the file was opened and no write to it has failed yet.
   bool IsOpen() const noexcept { return _Descriptor != 0; }
+  // The system's error number (errno) of the first write, flush or close of the file that failed,
+  // 0 when none did. After such a failure the file is closed (IsOpen() is false), one line naming
+  // the file and the reason has gone to standard error, and later lines are dropped; the results
+  // of PutReport and the other calls stay as documented.
+  int GetWriteError() const noexcept { return _writeError; }
   std::int32_t GetForeignInput() const noexcept { return _ForeignInput; }
   std::int32_t GetDetailFlag() const noexcept { return _DetailFlag; }
   const QENUnicodeString& GetInputName() const noexcept { return _InputName; }
@@ -208,9 +220,97 @@ public:
     _FirstInstanceCheckMsg = flag;
   }
 
+  // ---- validation-property lines --------------------------------------------------------------
+  //
+  // Lines of the validation-property checks and the status block that ends a run. Labels are the
+  // QENReport.Msg.* texts of the catalog "Report"; without that catalog nothing is written, and
+  // the check lines still record their verdicts. A verdict selects the OK text when it is not 0;
+  // negative values are "not computed" and leave their piece out. Vectors are x y z, boxes the
+  // minima then the maxima; a box whose x minimum is the largest finite double is unset.
+  //
+  // Records verdict under kind ("GVP", "AVP", "TVP", "UDA", "COMP") and under the global status;
+  // any other kind moves only the global status. A non-zero verdict counts as 1. A status takes
+  // the verdict while it is -1 or 1: once KO it stays KO for the run.
+  void UpdatePropertiesStatus(const QENUnicodeString& kind, int verdict);
+  // Assembly check: children counts (-1: none) and notional centroids (null: none). Kind AVP.
+  void PutMsgCheckProperties(int verdict, const QENUnicodeString& name, int computedChildren,
+                             int readChildren, const double* computedCentroid,
+                             const double* readCentroid);
+  // Instance check: the centroid distance (mm) and both centroids. Kind GVP.
+  void PutMsgCheckProperties(int verdict, double distance, const QENUnicodeString& name,
+                             const double* computedCentroid, const double* readCentroid);
+  // Geometric comparison line. Kind GVP. Distances in mm, errors in %: centroid, shell centroid
+  // and wire centroid distances; area, shell area, volume and length errors; the three distances
+  // in % of the diagonal; the box error in % and in mm.
+  void PutMsgCheckProperties(int verdict, double centroidDistance, double shellCentroidDistance,
+                             double wireCentroidDistance, double areaError, double shellAreaError,
+                             double volumeError, double lengthError, double centroidPercent,
+                             double shellCentroidPercent, double wireCentroidPercent,
+                             double boxPercent, double boxDistance);
+  // The same line from the solid measures only (the box distance is written as -1 mm).
+  void PutMsgCheckProperties(int verdict, double centroidDistance, double areaError,
+                             double volumeError, double lengthError, double centroidPercent,
+                             double boxPercent);
+  // Tessellated comparison line. Kind TVP.
+  void PutMsgCheckPropertiesForTess(int verdict, double centroidDistance,
+                                    double wireCentroidDistance, double areaError,
+                                    double lengthError, int segmentDifference, int facetDifference,
+                                    double boxError);
+  // Property line of the computed (computed non-zero) or read properties; with errors (computed
+  // side only) a second line with the relative errors, the centroid difference and the box size.
+  void PutMsgGeometricProperties(int computed, const double* const centroid, double area,
+                                 double shellArea, double volume, double length,
+                                 const double* const centroidShell,
+                                 const double* const centroidWire, unsigned char withErrors,
+                                 double areaError, double volumeError, double lengthError,
+                                 const double* const centroidDifference,
+                                 const double* const boxSize);
+  void PutMsgGeometricProperties(int computed, const double* const centroid, double area,
+                                 double volume, double length, const double* const centroidWire,
+                                 unsigned char withErrors, double areaError, double volumeError,
+                                 double lengthError, const double* const centroidDifference,
+                                 const double* const boxSize);
+  void PutMsgGeometricProperties(int computed, const QENDXGvp& properties);
+  // "[#index  ]name : " (under the product-check header), then the computed properties, with
+  // the box lines when box is given. index 0: no number.
+  void PutMsgGeometricProperties(const QENUnicodeString& name, const QENDXGvp& properties,
+                                 unsigned int index, const double* const box);
+  // One computed value: kind 0 length, 1 area, 2 total area, 3 total length.
+  void PutMsgGeometricProperties(int kind, double value);
+  void PutMsgGeometricProperties(const double* const centroid, double volume);
+  // The property line followed by the box lines of box (when it is set).
+  void PutMsgGeometricPropertiesPartWithBoundingBox(
+      int computed, const double* const centroid, double area, double shellArea, double volume,
+      double length, const double* const centroidShell, const double* const centroidWire,
+      const double* const box, unsigned char withErrors, double areaError, double volumeError,
+      double lengthError, const double* const centroidDifference, const double* const boxSize);
+  void PutMsgGeometricPropertiesPartWithBoundingBox(int computed, const QENDXGvp& properties,
+                                                    const double* const box);
+  void PutMsgGeometricPropertiesPartWithBoundingBox(int computed, const double* const centroid,
+                                                    double area, double volume, double length,
+                                                    const double* const centroidWire,
+                                                    const double* const box);
+  // Tessellated property line; centroids may be null; the box form adds the box lines.
+  void PutMsgTessellatedProperties(int computed, int nbFacets, int nbSegments,
+                                   const double* const centroid, const double* const centroidWire,
+                                   double area, double length);
+  void PutMsgTessellatedPropertiesWithBBox(int computed, int nbFacets, int nbSegments,
+                                           const double* const centroid,
+                                           const double* const centroidWire, double area,
+                                           double length, const double* const box);
+  // The box lines: corner points and diagonal. Nothing for an unset or null box.
+  void PutMsgBoxSize(const double* const box);
+  // The tolerance, then the catalog text whose key is mode.
+  void PutMsgTolAndModeOptimize(const float& tolerance, const QENString& mode);
+  // The status block: the global verdict (NA when nothing was recorded), then each family that
+  // recorded a verdict with its largest errors, the annotation statuses, UDA and COMP.
+  void PutMsgPropertiesStatus();
+
 protected:
   // Writes the NUL-terminated text to the file when it is open.
   void Write(const char* text);
+  // Pushes the buffered lines to the file; a failure is recorded as for Write.
+  void Flush();
   // Formats into the line buffer (cut as said at the top) and writes it.
   void WriteFormatted(const char* format, ...)
 #if defined(__GNUC__)
@@ -227,10 +327,22 @@ protected:
 
 private:
   struct DetailTexts;
+  // Validation-property lines: the two check headers, and the common end of the property lines.
+  // The raw text of key in the loaded catalog "Report" (a label has no parameters, so it is the
+  // text itself); valid while the report holds the catalog.
+  const char* Text(const char* key) const;
+  void PutCheckHeader(std::int32_t& pending, const char* key);
+  void PutPropertyLine(int computed, const double* centroid, double area, double shellArea,
+                       double volume, double length, const double* centroidShell,
+                       const double* centroidWire, unsigned char withErrors, double areaError,
+                       double volumeError, double lengthError, const double* centroidDifference,
+                       const double* boxSize);
   void RecordCount(const QENUnicodeString& type, std::int32_t status, std::int32_t count);
   QENReportByType* FindRecord(const QENUnicodeString& type);
   const QENReportByType* FindRecord(const QENUnicodeString& type) const;
   void RebuildIndex();
+  // Records the first failed write (errno), says it once on standard error and closes the file.
+  void WriteFailed();
   static void UpdateConversionStatus(std::int32_t status) noexcept;
   // Writes <report path>.json when QENDXJsonSummary asks for it (called when the report closes).
   void WriteJsonSummary() const;
@@ -240,6 +352,7 @@ private:
   unsigned int _Descriptor = 0;
   char _Line[LineBufferSize];
   std::int32_t _Written = 0;
+  int _writeError = 0; // errno of the first failed write, 0 when none
   QENUnicodeString _ReportPath;
   QENUnicodeString _InputName;
   QENUnicodeString _OutputName;
@@ -261,18 +374,14 @@ private:
   // The catalog "Report" as loaded by this report, and the detail-line texts taken from it once.
   QENMsgCatalog _Catalog;
   DetailTexts* _DetailTexts = nullptr;
-  // Position of the first record of each type, for PutReport; rebuilt when the list changed behind it. The
-  // hasher is a type of our own so that lookups hash even in small tables (libstdc++ scans small
-  // tables whose hasher it does not know to be fast, comparing every key).
-  struct TypeHash
-  {
-    std::size_t operator()(const std::string& s) const noexcept;
-  };
-  std::unordered_map<std::string, int, TypeHash> _Index; // type -> position in the list
-  int _IndexedSize = 0;
-  int _LastPosition = 0;               // position of the record of the previous count (0: none)
+  // Position of the first record of each type, for PutReport; rebuilt when the list changed behind
+  // it. An open-addressing table (a power of two in size, at most half full): each slot is 0
+  // (empty) or the high half of the type's hash above its 1-based position in the list.
+  std::vector<std::uint64_t> _Index;
+  int _IndexedSize = 0;                // list size the index was built for
   mutable bool _ListHandedOut = false; // GetListOfReportByType was called: misses are checked too
   std::string _DetailText;             // the two parts of a detail line, written at once
+  std::string _detailTail;             // the type and outcome part of a detail line
   // For the run summary: start of the run, and the join results WriteReport saw.
   std::int64_t _startTimeMs = 0;
   bool _joinRecorded = false;

@@ -163,6 +163,8 @@ bool QENDXFileServices::IsUnicodeCharacter(char32_t c) { return c >= 128; }
 int QENDXFileServices::CheckFileName(const QENUnicodeString* path, char** out, int mode)
 {
   if (!path || path->IsEmpty()) return -1;
+  // A NUL anywhere would cut the name short for every system call: such a name is invalid.
+  if (path->View().find('\0') != std::string_view::npos) return QENDX_E_INVALIDFILENAME;
   QENUnicodeString real;
   if (FAILED(QENGetRealPath(*path, real)) || real.IsEmpty()) return -1;
 
@@ -468,6 +470,28 @@ HRESULT QENDXFileServices::TokenizePath(const QENUnicodeString& path,
   return S_OK;
 }
 
+namespace
+{
+
+// The elements of a tokenised absolute path with ".." resolved lexically (an element and the ".."
+// after it go; a ".." at the root stays at the root). "." is already left out by TokenizePath.
+void NormaliseTokens(QENListValQENUnicodeString& tokens)
+{
+  std::vector<QENUnicodeString> kept;
+  for (int i = 1; i <= tokens.Size(); ++i) {
+    const QENUnicodeString& t = tokens[i];
+    if (t.View() == "..") {
+      if (!kept.empty() && kept.back().View() != "/") kept.pop_back();
+      continue;
+    }
+    kept.push_back(t);
+  }
+  tokens.RemoveAll();
+  for (QENUnicodeString& t : kept) tokens.Append(std::move(t));
+}
+
+} // namespace
+
 HRESULT QENDXFileServices::GetRelativePath(const QENUnicodeString& from, const QENUnicodeString& to,
                                            QENUnicodeString& out)
 {
@@ -483,15 +507,30 @@ HRESULT QENDXFileServices::GetRelativePath(const QENUnicodeString& from, const Q
   hr = TokenizePath(to, toTokens);
   if (FAILED(hr)) return hr;
   if (fromTokens.IsEmpty() || toTokens.IsEmpty()) return E_UNEXPECTED;
+  NormaliseTokens(fromTokens);
+  NormaliseTokens(toTokens);
 
+  // The same path: ".".
+  if (fromTokens.Size() == toTokens.Size()) {
+    int i = 1;
+    while (i <= fromTokens.Size() && fromTokens[i] == toTokens[i]) ++i;
+    if (i > fromTokens.Size()) {
+      out = QENUnicodeString(".");
+      return S_OK;
+    }
+  }
+  // Elements shared with the directory of from (its last element is the file; the root alone is a
+  // directory): the file's own name is no directory to stay in.
+  const int directoryElements = std::max(1, fromTokens.Size() - 1);
   int n = 0;
-  while (n < fromTokens.Size() && n < toTokens.Size() && fromTokens[n + 1] == toTokens[n + 1]) ++n;
+  while (n < directoryElements && n < toTokens.Size() && fromTokens[n + 1] == toTokens[n + 1]) ++n;
   if (n == 0) {
     out = to;
     return S_FALSE;
   }
   QENUnicodeString result;
-  for (int i = n + 1; i < fromTokens.Size(); ++i) result = JoinPath(result, QENUnicodeString(".."));
+  for (int i = n + 1; i <= directoryElements && i < fromTokens.Size(); ++i)
+    result = JoinPath(result, QENUnicodeString(".."));
   for (int i = n + 1; i <= toTokens.Size(); ++i) result = JoinPath(result, toTokens[i]);
   out = result.IsEmpty() ? QENUnicodeString(".") : result;
   return S_OK;

@@ -128,37 +128,42 @@ private:
 HRESULT QENDXIniFileReader::ReadSettingsFromFile(std::fstream& file, SETTINGS_MAP& settings) const
 {
   IniReadState state(settings);
-  if (file.good()) {
-    // Lines are cut from large blocks read straight from the stream's buffer; the unfinished
-    // last line of a block moves to the front of the buffer and grows until its line feed.
-    std::streambuf* const buffer = file.rdbuf();
-    std::string block;
-    std::size_t scanFrom = 0; // bytes of block[0, scanFrom) hold no line feed
-    for (;;) {
-      const std::size_t kept = block.size();
-      block.resize(kept + kChunkSize);
-      const std::streamsize got =
-          buffer->sgetn(block.data() + kept, static_cast<std::streamsize>(kChunkSize));
-      block.resize(kept + static_cast<std::size_t>(got > 0 ? got : 0));
-      if (got <= 0) break;
+  bool readFailed = false;
+  if (file.good()) try
+    {
+      // Lines are cut from large blocks read straight from the stream's buffer; the unfinished
+      // last line of a block moves to the front of the buffer and grows until its line feed.
+      std::streambuf* const buffer = file.rdbuf();
+      std::string block;
+      std::size_t scanFrom = 0; // bytes of block[0, scanFrom) hold no line feed
+      for (;;) {
+        const std::size_t kept = block.size();
+        block.resize(kept + kChunkSize);
+        const std::streamsize got =
+            buffer->sgetn(block.data() + kept, static_cast<std::streamsize>(kChunkSize));
+        block.resize(kept + static_cast<std::size_t>(got > 0 ? got : 0));
+        if (got <= 0) break;
 
-      std::size_t lineStart = 0;
-      while (const void* lf = std::memchr(block.data() + scanFrom, '\n', block.size() - scanFrom)) {
-        const std::size_t lineEnd =
-            static_cast<std::size_t>(static_cast<const char*>(lf) - block.data());
-        state.Line(std::string_view(block.data() + lineStart, lineEnd - lineStart));
-        lineStart = lineEnd + 1;
-        scanFrom = lineStart;
+        std::size_t lineStart = 0;
+        for (std::size_t lineEnd = block.find('\n', scanFrom); lineEnd != std::string::npos;
+             lineEnd = block.find('\n', scanFrom))
+        {
+          state.Line(std::string_view(block.data() + lineStart, lineEnd - lineStart));
+          lineStart = lineEnd + 1;
+          scanFrom = lineStart;
+        }
+        block.erase(0, lineStart);
+        scanFrom = block.size();
       }
-      block.erase(0, lineStart);
-      scanFrom = block.size();
+      if (!block.empty()) state.Line(block); // a last line without a line feed
+    } catch (const std::ios_base::failure&) {
+      readFailed = true; // the file's stream buffer reports a read error (EIO) by throwing
     }
-    if (!block.empty()) state.Line(block); // a last line without a line feed
-  }
   state.EndSection();
   // Left as a line-by-line read leaves a stream read to its end.
   file.setstate(std::ios_base::eofbit | std::ios_base::failbit);
-  return S_OK;
+  if (readFailed) file.setstate(std::ios_base::badbit);
+  return readFailed ? E_FAIL : S_OK;
 }
 
 std::vector<std::string> QENDXIniFileReader::Split(const std::string& text,

@@ -41,7 +41,7 @@ HRESULT QENDXIniFileWriter::WriteSettingsToFile(const SETTINGS_MAP& settings,
                                                                   record);
     WriteSettingToFile(entry, file);
   }
-  return S_OK;
+  return file.good() ? S_OK : E_FAIL; // a failed write (full disk) leaves the stream bad
 }
 
 HRESULT QENDXIniFileWriter::WriteSettingToFile(

@@ -1,6 +1,13 @@
 // QENDXKeyValueConfigFile: settings maps, their merge rules, and the binding to a settings file.
 #include "QENDXKeyValueConfigFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -123,6 +130,91 @@ std::vector<const SETTINGS_MAP::value_type*> SnapshotEntries(const SETTINGS_MAP&
   return entries;
 }
 
+// A regular file, tested on a descriptor opened without blocking (a FIFO without a writer would
+// block an ordinary open).
+bool IsRegularFile(const std::string& path)
+{
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st
+  {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular;
+}
+
+// A target that may be replaced: missing, or a regular file this process may write. A symbolic
+// link is followed (target becomes the file it names), so that the file written is the one the
+// link names, as writing through the link would.
+bool WritableTarget(std::string& target)
+{
+  struct stat st
+  {};
+  if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT;
+  if (S_ISLNK(st.st_mode)) {
+    char* resolved = ::realpath(target.c_str(), nullptr);
+    if (!resolved) return false;
+    target = resolved;
+    std::free(resolved);
+    if (::stat(target.c_str(), &st) != 0) return false;
+  }
+  return S_ISREG(st.st_mode) && ::access(target.c_str(), W_OK) == 0;
+}
+
+// Creates "<target>.XXXXXX" beside target, with the mode a new file would get (or the target's own
+// mode when it exists), holding the target's content when copyOld is set. False on any failure,
+// nothing left behind.
+bool CreateTemporaryBeside(const std::string& target, bool copyOld, std::string& tempPath)
+{
+  std::string name = target + ".XXXXXX";
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat old
+  {};
+  const int oldFd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const bool haveOld = oldFd >= 0 && ::fstat(oldFd, &old) == 0 && S_ISREG(old.st_mode);
+  mode_t mode;
+  if (haveOld) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  bool ok = ::fchmod(fd, mode) == 0;
+  if (ok && copyOld && haveOld) {
+    char chunk[65536];
+    for (;;) {
+      const ssize_t n = ::read(oldFd, chunk, sizeof chunk);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        ok = false;
+        break;
+      }
+      for (ssize_t done = 0; ok && done < n;) {
+        const ssize_t w = ::write(fd, chunk + done, static_cast<std::size_t>(n - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0)
+          ok = false;
+        else
+          done += w;
+      }
+      if (!ok) break;
+    }
+  } else if (ok && copyOld && oldFd < 0 && errno != ENOENT) {
+    ok = false; // the old content exists but cannot be read: appending would lose it
+  }
+  if (oldFd >= 0) ::close(oldFd);
+  if (::close(fd) != 0) ok = false;
+  if (!ok) {
+    ::unlink(name.c_str());
+    return false;
+  }
+  tempPath = std::move(name);
+  return true;
+}
+
 } // namespace
 
 QENDXKeyValueConfigFile::QENDXKeyValueConfigFile() : _operation(kNoOperation) {}
@@ -137,6 +229,8 @@ QENDXKeyValueConfigFile::QENDXKeyValueConfigFile(QENDXKeyValueConfigFile&& other
   _rootSettings.swap(other._rootSettings);
   std::swap(_operation, other._operation);
   _settingsFile.swap(other._settingsFile);
+  _targetPath.swap(other._targetPath);
+  _tempPath.swap(other._tempPath);
   _records.swap(other._records);
 }
 
@@ -145,11 +239,21 @@ QENDXKeyValueConfigFile& QENDXKeyValueConfigFile::operator=(QENDXKeyValueConfigF
   _rootSettings.swap(other._rootSettings);
   std::swap(_operation, other._operation);
   _settingsFile.swap(other._settingsFile);
+  _targetPath.swap(other._targetPath);
+  _tempPath.swap(other._tempPath);
   _records.swap(other._records);
   return *this;
 }
 
-QENDXKeyValueConfigFile::~QENDXKeyValueConfigFile() = default;
+QENDXKeyValueConfigFile::~QENDXKeyValueConfigFile() { DiscardTemporary(); }
+
+void QENDXKeyValueConfigFile::DiscardTemporary() noexcept
+{
+  if (_settingsFile.is_open()) _settingsFile.close();
+  if (!_tempPath.empty()) ::unlink(_tempPath.c_str());
+  _tempPath.clear();
+  _targetPath.clear();
+}
 
 // --- Operations on any settings map ----------------------------------------------------------
 
@@ -293,14 +397,36 @@ HRESULT QENDXKeyValueConfigFile::SetSettingsFile(const QENDXUnicodeString& path,
   if (path8.empty() || std::memchr(path8.data(), 0, path8.size())) return E_FAIL;
   const std::string pathBytes(path8);
 
-  std::fstream file;
-  file.open(pathBytes, mode);
-  if (!file.is_open()) return E_FAIL;
-  // Opening a directory for input succeeds on POSIX, but it is no settings file.
-  std::error_code ec;
-  if (operation == READ && std::filesystem::is_directory(pathBytes, ec)) return E_FAIL;
+  if (operation == READ) {
+    // Only a regular file is a settings file: a FIFO would block the read for ever and a device
+    // such as /dev/zero would never end. Opened without blocking to look.
+    if (!IsRegularFile(pathBytes)) return E_FAIL;
+    std::fstream file;
+    file.open(pathBytes, mode);
+    if (!file.is_open()) return E_FAIL;
+    DiscardTemporary(); // an earlier file bound for writing and never written
+    _settingsFile.swap(file);
+    _operation = operation;
+    return S_OK;
+  }
 
-  _settingsFile.swap(file); // the earlier file, if still open, is closed with `file`
+  // Written to a temporary file beside the target, renamed over it once every write and the close
+  // succeeded (WriteSettingsToFile): a full disk or a crash never leaves a cut file in place of the
+  // old one. APPEND starts the temporary file with the old content.
+  std::string target = pathBytes;
+  if (!WritableTarget(target)) return E_FAIL;
+  std::string tempPath;
+  if (!CreateTemporaryBeside(target, operation == APPEND, tempPath)) return E_FAIL;
+  std::fstream file;
+  file.open(tempPath, std::ios_base::out | std::ios_base::app);
+  if (!file.is_open()) {
+    ::unlink(tempPath.c_str());
+    return E_FAIL;
+  }
+  DiscardTemporary();
+  _settingsFile.swap(file);
+  _targetPath = std::move(target);
+  _tempPath = std::move(tempPath);
   _operation = operation;
   return S_OK;
 }
@@ -348,9 +474,20 @@ HRESULT QENDXKeyValueConfigFile::WriteSettingsToFile(const QENIDXConfigFileWrite
   try {
     result = writer.WriteSettingsToFile(_rootSettings, _settingsFile);
   } catch (...) {
-    _settingsFile.close();
+    DiscardTemporary();
     throw;
   }
+  _settingsFile.flush();
+  bool written = SUCCEEDED(result) && _settingsFile.good();
   _settingsFile.close();
-  return result;
+  written = written && !_settingsFile.fail();
+  if (written && !_tempPath.empty())
+    written = ::rename(_tempPath.c_str(), _targetPath.c_str()) == 0;
+  if (written) {
+    _tempPath.clear();
+    _targetPath.clear();
+  } else {
+    DiscardTemporary();
+  }
+  return written ? result : E_FAIL;
 }

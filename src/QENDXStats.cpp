@@ -1,8 +1,11 @@
 // Run statistics: step timers, counters and memory slots, and the statistics section of the report.
 #include "QENDXStats.h"
 
+#include <algorithm>
+
 #include <cstdarg>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,15 +67,16 @@ std::int64_t HostMemoryInUse()
 QENDXStats::ClockSource g_clockSource = &QENGetProcessClock;
 QENDXStats::MemorySource g_memorySource = &HostMemoryInUse;
 
-// Group header of each timer (index into kGroupHeaders), or -1.
+// Group header of each timer (index into kGroupHeaders), or -1. A small integer type, not a
+// character type, so that reading an entry is plainly a number.
 struct GroupIndex
 {
-  signed char of[QENDXStats::NbTimers];
+  std::int16_t of[QENDXStats::NbTimers];
   constexpr GroupIndex() : of()
   {
     for (auto& g : of) g = -1;
     for (int i = 0; i < static_cast<int>(sizeof kGroupHeaders / sizeof kGroupHeaders[0]); ++i)
-      of[kGroupHeaders[i].timer] = static_cast<signed char>(i);
+      of[kGroupHeaders[i].timer] = static_cast<std::int16_t>(i);
   }
 };
 constexpr GroupIndex kGroupOf;
@@ -348,7 +352,9 @@ void QENDXStats::AppendSection(std::string& out) const
   std::string text;
   for (int position = 1; position <= _startOrder.Size(); ++position) {
     const int index = _startOrder[position];
-    const int depth = _startDepths[position];
+    // Deep nesting (a timer started thousands of times inside itself) is shown at the capped
+    // depth, so that every line keeps its label.
+    const int depth = std::min(_startDepths[position], MaxTreeDepth);
     if (!TimerInRange(index) || _timerStates[index] == TimerNeverStarted) continue;
 
     const int group = kGroupOf.of[index];

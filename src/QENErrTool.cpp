@@ -17,6 +17,7 @@
 #include "QENMsgCatalog.h"
 #include "QENReport.h"
 #include "QENTrace.h"
+#include "internal/QENLogFileNames.h"
 
 namespace
 {
@@ -83,6 +84,13 @@ QENUnicodeString MyMsgParsCatalog(const QENUnicodeString* parameters, const QENS
 {
   const QENUnicodeString text = CatalogText(key, catalog);
   return QENMsg::BuildMessage(text, parameters, parameters ? HighestParameter(text) : 0);
+}
+
+QENUnicodeString MyMsgParsCatalog(const QENUnicodeString* parameters, int count,
+                                  const QENString& key, const QENString& catalog)
+{
+  return QENMsg::BuildMessage(CatalogText(key, catalog), parameters,
+                              parameters && count > 0 ? count : 0);
 }
 
 QENUnicodeString MyMsgPardCatalog(const char* idText, const QENUnicodeString& name,
@@ -180,12 +188,25 @@ void CopyPath(const QENUnicodeString& path, char* out, std::size_t size)
     out[0] = '\0';
 }
 
-void OpenBoth(QENReport* report, QENExchangeErr* err, const QENUnicodeString& basePath,
-              const QENUnicodeString& input, const QENUnicodeString& output)
+// Opens both files (each only when not open yet) and gives the base path of the files in use:
+// the error log's when it is open (the report may be one that QENDXDONOTDELETEREPORT kept from an
+// earlier run), else the report's, else "" (no file could be opened).
+QENUnicodeString OpenBoth(QENReport* report, QENExchangeErr* err, const QENUnicodeString& basePath,
+                          const QENUnicodeString& input, const QENUnicodeString& output)
 {
   report->InitReport(basePath, input, output);
   err->InitErr(basePath, input, output);
+  if (err->IsOpen()) return qen::internal::WithoutExtension(err->GetPath(), ".err");
+  if (report->IsOpen()) {
+    QENUnicodeString reportPath;
+    report->GetReportPath(reportPath);
+    return qen::internal::WithoutExtension(reportPath, ".rpt");
+  }
+  return QENUnicodeString();
 }
+
+// The room the unsized forms may use: the documented size of pathOut.
+constexpr std::size_t kPathOutRoom = 4096;
 
 } // namespace
 
@@ -209,41 +230,46 @@ void DeleteInstanceReport()
 int QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString& output,
                                 char* pathOut)
 {
-  return QENDXInitializeReportAndErr(input, output, pathOut, SIZE_MAX);
+  return QENDXInitializeReportAndErr(input, output, pathOut, kPathOutRoom);
 }
 
 int QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString& output,
                                 char* pathOut, std::size_t pathOutSize)
 {
   // The variable is read (once) whether or not a report exists.
-  if (NoReportAndErr(g_noReportFirstForm) && !g_report) return 0;
-  if (!GetInstanceReport() || !GetInstanceExchangeErr()) return 0;
+  if (NoReportAndErr(g_noReportFirstForm) && !g_report) {
+    CopyPath(QENUnicodeString(), pathOut, pathOutSize); // no file is in use
+    return 0;
+  }
+  if (!GetInstanceReport() || !GetInstanceExchangeErr()) {
+    CopyPath(QENUnicodeString(), pathOut, pathOutSize);
+    return 0;
+  }
 
   const QENUnicodeString baseName =
       input.IsEmpty() ? BaseName(output, false) : BaseName(input, true);
   const QENUnicodeString basePath = BasePath(baseName);
-  OpenBoth(g_report, g_exchangeErr, basePath, input, output);
-  CopyPath(basePath, pathOut, pathOutSize);
+  CopyPath(OpenBoth(g_report, g_exchangeErr, basePath, input, output), pathOut, pathOutSize);
   return 1;
 }
 
 HRESULT QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString* output,
                                     char* pathOut)
 {
-  return QENDXInitializeReportAndErr(input, output, pathOut, SIZE_MAX);
+  return QENDXInitializeReportAndErr(input, output, pathOut, kPathOutRoom);
 }
 
 HRESULT QENDXInitializeReportAndErr(const QENUnicodeString& input, const QENUnicodeString* output,
                                     char* pathOut, std::size_t pathOutSize)
 {
-  if (NoReportAndErr(g_noReportSecondForm)) return S_FALSE;
-  if (!g_report || !g_exchangeErr) {
-    CopyPath(QENUnicodeString(), pathOut, pathOutSize);
+  if (NoReportAndErr(g_noReportSecondForm) || !g_report || !g_exchangeErr) {
+    CopyPath(QENUnicodeString(), pathOut, pathOutSize); // no file is in use
     return S_FALSE;
   }
   const QENUnicodeString basePath = BasePath(BaseName(input, false));
-  OpenBoth(g_report, g_exchangeErr, basePath, input, output ? *output : QENUnicodeString());
-  CopyPath(basePath, pathOut, pathOutSize);
+  CopyPath(
+      OpenBoth(g_report, g_exchangeErr, basePath, input, output ? *output : QENUnicodeString()),
+      pathOut, pathOutSize);
   return S_OK;
 }
 

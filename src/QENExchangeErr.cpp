@@ -1,7 +1,10 @@
 // The error log of a translation run (file layout in QENExchangeErr.h).
 #include "QENExchangeErr.h"
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "QENBuildInfo.h"
@@ -11,6 +14,7 @@
 #include "QENErrTool.h"
 #include "QENFile.h"
 #include "QENMsgCatalog.h"
+#include "internal/QENLogFileNames.h"
 
 QEN_IMPLEMENT_CLASS(QENExchangeErr, QENBaseUnknown)
 
@@ -81,22 +85,6 @@ std::size_t CutAtCharacter(const std::string& utf8, std::size_t maxBytes)
   return cut;
 }
 
-// The error file name: the directory part of path joined with the valid form of its name part.
-QENUnicodeString ErrorFileName(const QENUnicodeString& path)
-{
-  QENUnicodeString directory;
-  QENUnicodeString name;
-  QENSplitPath(path, directory, name);
-  QENUnicodeString file;
-  if (!directory.IsEmpty()) {
-    file = directory;
-    if (directory.View().back() != '/') file.Append("/");
-  }
-  file.Append(QENDXFileServices::TransformToValidFileName(name));
-  file.Append(".err");
-  return file;
-}
-
 } // namespace
 
 QENExchangeErr::QENExchangeErr()
@@ -120,15 +108,31 @@ QENExchangeErr::~QENExchangeErr()
 {
   // Released without CloseErr: what was written reaches the disk now, even while other copies
   // keep the file open; the last copy's _openFile closes it.
-  if (IsOpen()) QENFFlush(_descriptor);
+  if (IsOpen()) {
+    errno = 0;
+    if (QENFFlush(_descriptor) < 0) WriteFailed();
+  }
 }
 
 HRESULT QENExchangeErr::Write(const char* utf8)
 {
   _written = 0;
-  const HRESULT result = QENFPuts(_descriptor, utf8, &_written);
-  if (_flush) QENFFlush(_descriptor);
+  errno = 0;
+  HRESULT result = QENFPuts(_descriptor, utf8, &_written);
+  if (SUCCEEDED(result) && _flush) result = QENFFlush(_descriptor);
+  if (FAILED(result)) WriteFailed();
   return result;
+}
+
+void QENExchangeErr::WriteFailed()
+{
+  const int reason = errno ? errno : EIO;
+  if (_writeError == 0) {
+    _writeError = reason;
+    std::fprintf(stderr, "QENExchangeErr: cannot write the error log %s: %s\n",
+                 _path.ConvertToChar(), std::strerror(reason));
+  }
+  _openStatus = E_FAIL; // IsOpen() is false from now on: later messages are dropped
 }
 
 void QENExchangeErr::WriteMessageLine(const QENUnicodeString& text)
@@ -146,14 +150,19 @@ void QENExchangeErr::InitErr(const QENUnicodeString& path, const QENUnicodeStrin
 {
   if (_initialised) return;
 
-  _path = ErrorFileName(path);
+  _path = qen::internal::LogFilePath(path, ".err");
   unsigned int descriptor = 0;
+  errno = 0;
   _openStatus = QENFOpen(_path.ConvertToChar(), "w", &descriptor);
   if (_openStatus != S_OK) {
     if (SUCCEEDED(_openStatus))
       _openStatus = E_FAIL; // a success code other than S_OK opened nothing usable
+    const int reason = errno;
+    std::fprintf(stderr, "QENExchangeErr: cannot open the error log %s: %s\n",
+                 _path.ConvertToChar(), reason ? std::strerror(reason) : "refused");
     return;
   }
+  _writeError = 0;
   _descriptor = descriptor;
   _openFile = std::make_shared<OpenFile>(descriptor);
 
@@ -204,6 +213,14 @@ void QENExchangeErr::PutMsgPars(const QENUnicodeString* parameters, const QENStr
   _messageFlag = 1;
   if (!IsOpen()) return;
   WriteMessageLine(MyMsgParsCatalog(parameters, key, catalog));
+}
+
+void QENExchangeErr::PutMsgPars(const QENUnicodeString* parameters, int count, const QENString& key,
+                                const QENString& catalog)
+{
+  _messageFlag = 1;
+  if (!IsOpen()) return;
+  WriteMessageLine(MyMsgParsCatalog(parameters, count, key, catalog));
 }
 
 HRESULT QENExchangeErr::PutMsgErr(const QENUnicodeString* name, const int* id, const QENString& key,
@@ -291,7 +308,8 @@ void QENExchangeErr::CloseErr()
   if (QENDXEnvironmentVariable::HasBeenSet(QENDXUnicodeString("QENDXEnvVarDump")) && IsOpen())
     DumpEnvironmentVariables();
   if (IsOpen()) {
-    QENFClose(_descriptor);
+    errno = 0;
+    if (QENFClose(_descriptor) < 0) WriteFailed();
     if (_openFile) _openFile->closed = true;
     _openFile.reset();
     _descriptor = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -17,12 +18,14 @@
 #include "QENDXPLMReport.h"
 
 #include "QENDXGvp.h"
+#include "QENDXTvp.h"
 #include "QENDXStats.h"
 #include "QENDXUnicodeString.h"
 #include "QENEnvironment.h"
 #include "QENFile.h"
 #include "QENMsg.h"
 #include "QENTime.h"
+#include "internal/QENLogFileNames.h"
 
 const char* const QENReport::JoinType = "300";
 
@@ -39,6 +42,47 @@ long long QENReport::_RunClock = 0;
 
 namespace
 {
+
+// Hash of a type name for the report's index: eight bytes at a time, multiply and fold (types are
+// short; a collision costs one more type compare).
+[[nodiscard]] std::uint64_t HashType(std::string_view s) noexcept
+{
+  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = s.size() * kMul;
+  const char* p = s.data();
+  std::size_t n = s.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+  }
+  std::uint64_t w = 0;
+  for (std::size_t k = 0; k < n; ++k)
+    w |= std::uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
+  h = (h ^ w) * kMul;
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ull;
+  return h ^ (h >> 32);
+}
+
+// Slots of the report index for n records: a power of two, at least 16, at most half full.
+[[nodiscard]] std::size_t IndexSlotsFor(std::size_t n) noexcept
+{
+  std::size_t slots = 16;
+  while (slots < 2 * n) slots *= 2;
+  return slots;
+}
+
+// Puts the record at position (1-based) into the index under hash; the first record of a type
+// stays the one found, as it lies earlier on the probe sequence.
+void IndexInsert(std::vector<std::uint64_t>& index, std::uint64_t hash, int position) noexcept
+{
+  const std::size_t mask = index.size() - 1;
+  std::size_t slot = static_cast<std::size_t>(hash) & mask;
+  while (index[slot] != 0) slot = (slot + 1) & mask;
+  index[slot] = (hash & ~std::uint64_t{0xFFFFFFFF}) | static_cast<std::uint32_t>(position);
+}
 
 constexpr const char* kCatalog = "Report";
 
@@ -86,53 +130,6 @@ std::size_t DecimalLength(long long v)
   return static_cast<std::size_t>(std::snprintf(buf, sizeof buf, "%lld", v));
 }
 
-// The line buffer as a bounded appender: pieces are copied while they fit in size - 1 bytes; the
-// result is cut at a character boundary and keeps its closing line feed when it had one.
-class LineBuilder
-{
-public:
-  LineBuilder(char* buffer, std::size_t size) : _buf(buffer), _cap(size - 1) {}
-  void Add(const char* s) { Add(s, std::strlen(s)); }
-  void Add(const QENUnicodeString& s) { Add(s.ConvertToChar(), s.GetLengthInByte()); }
-  void Add(const char* s, std::size_t n)
-  {
-    if (_full) {
-      _lost = true;
-      return;
-    }
-    const std::size_t room = _cap - _len;
-    if (n > room) {
-      n = CutAtCharBoundary(s, n, room);
-      _full = _lost = true;
-    }
-    std::memcpy(_buf + _len, s, n);
-    _len += n;
-  }
-  void AddNumber(long long v)
-  {
-    char num[32];
-    const int n = std::snprintf(num, sizeof num, "%lld", v);
-    Add(num, static_cast<std::size_t>(n));
-  }
-  // Closes the line; endsWithLineFeed says whether the untruncated text ended with "\n".
-  const char* Finish(bool endsWithLineFeed)
-  {
-    if (_lost && endsWithLineFeed) {
-      if (_len == _cap) _len = CutAtCharBoundary(_buf, _len, _cap - 1);
-      _buf[_len++] = '\n';
-    }
-    _buf[_len] = '\0';
-    return _buf;
-  }
-
-private:
-  char* _buf;
-  std::size_t _cap;
-  std::size_t _len = 0;
-  bool _full = false;
-  bool _lost = false;
-};
-
 } // namespace
 
 struct QENReport::DetailTexts
@@ -159,7 +156,12 @@ QENReport::QENReport()
 QENReport::~QENReport()
 {
   if (_Descriptor) {
-    QENFClose(_Descriptor);
+    errno = 0;
+    if (QENFClose(_Descriptor) < 0 && _writeError == 0) {
+      _writeError = errno ? errno : EIO;
+      std::fprintf(stderr, "QENReport: cannot write the report %s: %s\n",
+                   _ReportPath.ConvertToChar(), std::strerror(_writeError));
+    }
     _Descriptor = 0;
   }
   GenerateStatus();
@@ -177,7 +179,30 @@ QENReport::~QENReport()
 
 void QENReport::Write(const char* text)
 {
-  if (_Descriptor && text) QENFPuts(_Descriptor, text, &_Written);
+  if (_Descriptor && text) {
+    errno = 0;
+    if (QENFPuts(_Descriptor, text, &_Written) < 0) WriteFailed();
+  }
+}
+
+void QENReport::Flush()
+{
+  if (!_Descriptor) return;
+  errno = 0;
+  if (QENFFlush(_Descriptor) < 0) WriteFailed();
+}
+
+void QENReport::WriteFailed()
+{
+  const int reason = errno ? errno : EIO;
+  if (_writeError == 0) {
+    _writeError = reason;
+    std::fprintf(stderr, "QENReport: cannot write the report %s: %s\n", _ReportPath.ConvertToChar(),
+                 std::strerror(reason));
+  }
+  // Nothing more can reach the file: it is closed, and IsOpen() now says so.
+  QENFClose(_Descriptor);
+  _Descriptor = 0;
 }
 
 void QENReport::WriteFormatted(const char* format, ...)
@@ -201,10 +226,7 @@ void QENReport::WriteFormatted(const char* format, ...)
   Write(_Line);
 }
 
-void QENReport::FlushReport()
-{
-  if (_Descriptor) QENFFlush(_Descriptor);
-}
+void QENReport::FlushReport() { Flush(); }
 
 int QENReport::LoadCatalog()
 {
@@ -238,23 +260,7 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
                       : 1;
 
   if (LoadCatalog()) {
-    QENUnicodeString dir, name;
-    QENSplitPath(path, dir, name);
-    const QENUnicodeString validName = QENDXFileServices::TransformToValidFileName(name);
-    QENUnicodeString reportPath;
-    if (dir.IsEmpty()) {
-      reportPath = validName;
-    } else {
-      QENDXUnicodeString joined(dir);
-      joined /= QENDXUnicodeString(validName);
-      reportPath = joined.AsQENUnicodeString();
-    }
-    reportPath += ".rpt";
-    _ReportPath = reportPath;
-
-    std::printf("***********    Le Report a pour path %s  ***********************\n",
-                _ReportPath.ConvertToChar());
-    std::fflush(stdout);
+    _ReportPath = qen::internal::LogFilePath(path, ".rpt");
 
     QENUnicodeString openPath = _ReportPath;
     if (!_Encoding.IsEmpty()) {
@@ -263,11 +269,19 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
         openPath = decoded;
     }
     unsigned int descriptor = 0;
+    errno = 0;
     if (QENFOpen(openPath.ConvertToChar(), "w", &descriptor) < 0 || descriptor == 0) {
+      const int reason = errno;
+      std::fprintf(stderr, "QENReport: cannot open the report %s: %s\n",
+                   _ReportPath.ConvertToChar(), reason ? std::strerror(reason) : "refused");
       _Descriptor = 0;
       return;
     }
     _Descriptor = descriptor;
+    _writeError = 0;
+    std::printf("***********    Le Report a pour path %s  ***********************\n",
+                _ReportPath.ConvertToChar());
+    std::fflush(stdout);
 
     Write(HeaderValue(_ReportPath));
     Write("\n\n\n");
@@ -303,7 +317,7 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
       Write("\n");
     }
     Write("\n");
-    QENFFlush(_Descriptor);
+    Flush();
   }
 
   // Per-run state of the validation-property classes, in this order: QENDXGvp::
@@ -312,6 +326,7 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
   QENDXGvp::InitLastGeometricProperties();
   QENDXGvp::InitLastMaxError();
   QENDXAnnotationSetVP::InitLastMaxError();
+  QENDXTvp::InitLastMaxError();
   _ConversionStatus = -1;
   ResetVPStatuses();
   _Initialised = 1;
@@ -361,22 +376,18 @@ void QENReport::UpdateConversionStatus(std::int32_t status) noexcept
   if (status != 1 && status != 3 && status != 4) _ConversionStatus = 0;
 }
 
-std::size_t QENReport::TypeHash::operator()(const std::string& s) const noexcept
-{
-  return std::hash<std::string_view>()(s);
-}
-
 void QENReport::RebuildIndex()
 {
-  _LastPosition = 0;
   _Index.clear();
   _IndexedSize = 0;
   if (!_ListOfReportByType) return;
-  for (int i = 1; i <= _ListOfReportByType->Size(); ++i) {
+  const int n = _ListOfReportByType->Size();
+  _Index.assign(IndexSlotsFor(static_cast<std::size_t>(n)), 0);
+  for (int i = 1; i <= n; ++i) {
     const QENReportByType* r = (*_ListOfReportByType)[i];
-    if (r) _Index.emplace(r->GetTyp().Bytes(), i);
+    if (r) IndexInsert(_Index, HashType(r->GetTyp().View()), i);
   }
-  _IndexedSize = _ListOfReportByType->Size();
+  _IndexedSize = n;
 }
 
 QENReportByType* QENReport::FindRecord(const QENUnicodeString& type)
@@ -384,29 +395,29 @@ QENReportByType* QENReport::FindRecord(const QENUnicodeString& type)
   if (!_ListOfReportByType) return nullptr;
   QENListPtrQENReportByType& list = *_ListOfReportByType;
   if (_IndexedSize != list.Size()) RebuildIndex();
-  // The index keeps positions, and every hit is checked against the live list, so a list sorted or
-  // edited through GetListOfReportByType is never read through a stale pointer; once the list has
-  // been handed out, a miss is checked against the list as well (a record may have been retyped).
-  const auto at = [&](int position) -> QENReportByType* {
-    if (position < 1 || position > list.Size()) return nullptr;
-    QENReportByType* r = list[position];
-    return r && r->GetTyp() == type ? r : nullptr;
-  };
-  if (QENReportByType* r = at(_LastPosition)) return r;
-  auto it = _Index.find(type.Bytes());
-  if (it != _Index.end()) {
-    if (QENReportByType* r = at(it->second)) {
-      _LastPosition = it->second;
-      return r;
+  // The index keeps positions, and every hit is checked against the live list (the type compare
+  // that also rules out a hash collision), so a list sorted or edited through GetListOfReportByType
+  // is never read through a stale pointer; once the list has been handed out, a miss is checked
+  // against the list as well (a record may have been retyped).
+  const std::uint64_t hash = HashType(type.View());
+  const auto find = [&]() -> QENReportByType* {
+    if (_Index.empty()) return nullptr;
+    const std::size_t mask = _Index.size() - 1;
+    const std::uint64_t tag = hash & ~std::uint64_t{0xFFFFFFFF};
+    for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+      const std::uint64_t entry = _Index[slot];
+      if (entry == 0) return nullptr;
+      if ((entry & ~std::uint64_t{0xFFFFFFFF}) != tag) continue;
+      const int position = static_cast<int>(entry & 0xFFFFFFFF);
+      if (position > list.Size()) continue;
+      QENReportByType* r = list[position];
+      if (r && r->GetTyp() == type) return r;
     }
-  } else if (!_ListHandedOut) {
-    return nullptr; // only this report changes the list: a miss is a new type
-  }
-  RebuildIndex(); // reordered or edited behind the index
-  it = _Index.find(type.Bytes());
-  if (it == _Index.end()) return nullptr;
-  _LastPosition = it->second;
-  return list[it->second];
+  };
+  if (QENReportByType* r = find()) return r;
+  if (!_ListHandedOut) return nullptr; // only this report changes the list: a miss is a new type
+  RebuildIndex();                      // reordered or edited behind the index
+  return find();
 }
 
 const QENReportByType* QENReport::FindRecord(const QENUnicodeString& type) const
@@ -427,9 +438,14 @@ void QENReport::RecordCount(const QENUnicodeString& type, std::int32_t status, s
     r = new QENReportByType();
     r->SetTyp(type);
     _ListOfReportByType->Append(r);
-    if (_IndexedSize == _ListOfReportByType->Size() - 1) {
-      _Index.emplace(type.Bytes(), _ListOfReportByType->Size());
-      _IndexedSize = _ListOfReportByType->Size();
+    const int size = _ListOfReportByType->Size();
+    if (_IndexedSize == size - 1) {
+      if (_Index.size() < IndexSlotsFor(static_cast<std::size_t>(size)))
+        RebuildIndex(); // grown past half full: rebuilt larger, with the new record
+      else {
+        IndexInsert(_Index, HashType(type.View()), size);
+        _IndexedSize = size;
+      }
     }
   }
   switch (status) {
@@ -465,26 +481,33 @@ HRESULT QENReport::PutReport(const QENUnicodeString& element, const QENUnicodeSt
       _DetailTexts->type = Label("QENReport.Msg.Type");
       for (int i = 0; i < 8; ++i) _DetailTexts->status[i] = Label(kStatusKeys[i]);
     }
-    // The element part and the type part are each formatted in the line buffer (and cut there),
-    // then written with one call.
-    {
-      LineBuilder line(_Line, sizeof _Line);
-      if (id) {
-        line.Add("#", 1);
-        line.AddNumber(*id);
-        line.Add("  ", 2);
-      }
-      line.Add(element);
-      _DetailText.assign(line.Finish(false));
+    // The whole line fits the line buffer: the type and outcome part ends it, and the element part
+    // is cut (at a character boundary) to the room left. A type so long that the outcome part
+    // alone does not fit leaves the element at most half the line and is cut itself, keeping the
+    // line feed.
+    std::string& tail = _detailTail;
+    tail.assign(_DetailTexts->type.View());
+    tail.append(type.View());
+    tail.append(_DetailTexts->status[status + 1].View());
+    tail.push_back('\n');
+    std::string& head = _DetailText;
+    head.clear();
+    if (id) {
+      head.push_back('#');
+      head.append(std::to_string(*id));
+      head.append("  ");
     }
-    {
-      LineBuilder line(_Line, sizeof _Line);
-      line.Add(_DetailTexts->type);
-      line.Add(type);
-      line.Add(_DetailTexts->status[status + 1]);
-      line.Add("\n", 1);
-      _DetailText.append(line.Finish(true));
+    head.append(element.View());
+    constexpr std::size_t cap = sizeof _Line - 1;
+    if (tail.size() > cap) {
+      const std::size_t headRoom = std::min(head.size(), cap / 2);
+      head.resize(CutAtCharBoundary(head.data(), head.size(), headRoom));
+      tail.resize(CutAtCharBoundary(tail.data(), tail.size() - 1, cap - head.size() - 1));
+      tail.push_back('\n');
+    } else {
+      head.resize(CutAtCharBoundary(head.data(), head.size(), cap - tail.size()));
     }
+    head.append(tail);
     Write(_DetailText.c_str());
   }
   return S_OK;
@@ -765,6 +788,12 @@ void QENReport::WriteReport()
     out += rule;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       QENUnicodeString type = rows[i]->GetTyp();
+      // A line feed would break the table's row: shown as a blank here.
+      if (type.View().find('\n') != std::string_view::npos) {
+        std::string flat(type.View());
+        std::replace(flat.begin(), flat.end(), '\n', ' ');
+        type = QENUnicodeString(std::string_view(flat));
+      }
       type.Resize(typeWidth);
       addRow(type, &values[i * 6]);
     }
@@ -809,5 +838,5 @@ void QENReport::WriteReport()
   }
 
   if (_Stats && _Descriptor) _Stats->Write(_Descriptor);
-  if (_Descriptor) QENFFlush(_Descriptor);
+  Flush();
 }

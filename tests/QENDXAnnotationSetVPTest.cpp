@@ -31,7 +31,8 @@ protected:
   HRESULT Create(int identifier, QENFTAKind kind, const char* type = "Annotation")
   {
     void* element = Handle(identifier);
-    const std::string name = "A" + std::to_string(identifier);
+    std::string name(1, 'A');
+    name += std::to_string(identifier);
     return _set.CreateNewFTAVP(identifier, element, name.c_str(), type, kind);
   }
   static void* Handle(int identifier)

@@ -4,14 +4,20 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "QENDXEnvironmentVariable.h"
 #include "QENDXUnicodeString.h"
+#include "QENEnvironment.h"
+#include "QENExitCallback.h"
+#include "QENMsgCatalog.h"
+#include "QENTestScopes.h"
 
 namespace
 {
@@ -22,17 +28,6 @@ std::string S(const QENDXUnicodeString& s) { return std::string(static_cast<std:
 class QENDXEnvironmentVariableTest : public ::testing::Test
 {
 protected:
-  void TearDown() override
-  {
-    for (const auto& [name, old] : _saved) {
-      if (old.first)
-        ::setenv(name.c_str(), old.second.c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-      QENDXEnvironmentVariable::ForgetAbout(QENDXUnicodeString(name.c_str()));
-    }
-  }
-
   // A variable name unique to this test; its environment value is restored on tear-down.
   QENDXUnicodeString Var(const std::string& suffix)
   {
@@ -45,20 +40,16 @@ protected:
   void Save(const std::string& name)
   {
     for (const auto& s : _saved)
-      if (s.first == name) return;
-    const char* v = std::getenv(name.c_str());
-    _saved.push_back({name, {v != nullptr, v ? v : ""}});
+      if (s->Name() == name) return;
+    _saved.push_back(std::make_unique<qentest::ScopedEnv>(name));
   }
   // Changes the environment behind the library's back.
   static void Put(const QENDXUnicodeString& name, const char* value)
   {
-    if (value)
-      ::setenv(name.ConvertToChar(), value, 1);
-    else
-      ::unsetenv(name.ConvertToChar());
+    QENSetEnv(name.ConvertToChar(), value);
   }
 
-  std::vector<std::pair<std::string, std::pair<bool, std::string>>> _saved;
+  std::vector<std::unique_ptr<qentest::ScopedEnv>> _saved;
 };
 
 TEST_F(QENDXEnvironmentVariableTest, UnsetAndEmptyVariablesHaveNoValue)
@@ -322,6 +313,22 @@ TEST_F(QENDXEnvironmentVariableTest, CachedVariablesAreListedInNaturalOrder)
 }
 
 // Many threads reading, writing and forgetting the same few variables at once. Run under
+
+// A value holding a NUL would be stored cut: SetValue refuses it and changes nothing.
+TEST_F(QENDXEnvironmentVariableTest, ValueWithANulIsRefused)
+{
+  const QENDXUnicodeString name = Var("nul");
+  ASSERT_TRUE(QENDXEnvironmentVariable::SetValue(name, "before"));
+  const QENDXUnicodeString cut = QENDXUnicodeString::FromUTF8("ab\0cd", 5);
+  EXPECT_FALSE(QENDXEnvironmentVariable::SetValue(name, cut));
+  QENDXUnicodeString value;
+  ASSERT_TRUE(QENDXEnvironmentVariable::GetValue(name, value));
+  EXPECT_EQ(S(value), "before");
+  std::string env;
+  ASSERT_TRUE(QENReadEnv(name.ConvertToChar(), env));
+  EXPECT_EQ(env, "before");
+}
+
 // ThreadSanitizer, this shows that the cache and the environment are only touched under the lock.
 TEST(QENDXEnvironmentVariableConcurrent, GetSetForgetFromManyThreads)
 {
@@ -399,3 +406,64 @@ TEST(QENDXEnvironmentVariableConcurrent, ReadersSeeEveryFinishedWrite)
 }
 
 } // namespace
+
+// Catalog loads read QENMsgCatalogPath on every miss while another thread sets thousands of
+// variables through the cache: every environment read and write goes through one lock, so the
+// readers never walk an environment that a writer is growing.
+TEST(QENDXEnvironmentVariableConcurrent, CatalogLookupsWhileAnotherThreadSetsManyVariables)
+{
+  constexpr int kReaders = 8;
+  constexpr int kVariables = 20000;
+  qentest::TempDir empty;
+  qentest::ScopedEnv path("QENMsgCatalogPath", empty.Path().string());
+  std::atomic<bool> done{false};
+  std::atomic<int> loaded{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < kReaders; ++t)
+    readers.emplace_back([&] {
+      while (!done.load(std::memory_order_acquire)) {
+        QENMsgCatalog catalog;
+        if (catalog.LoadMsgCatalog("KorvaneNoSuchCatalogForTheRace")) ++loaded;
+        (void)QENGetEnv("HOME");
+      }
+    });
+  std::vector<std::string> names;
+  names.reserve(kVariables);
+  for (int i = 0; i < kVariables; ++i) {
+    names.push_back("QENDXEnvTest_Concurrent_many_" + std::to_string(i));
+    EXPECT_TRUE(QENDXEnvironmentVariable::SetValue(QENDXUnicodeString(names.back().c_str()), i));
+  }
+  done.store(true, std::memory_order_release);
+  for (auto& th : readers) th.join();
+  EXPECT_EQ(loaded.load(), 0);
+  int back = -1;
+  EXPECT_TRUE(QENDXEnvironmentVariable::GetValue(QENDXUnicodeString(names[12345].c_str()), back));
+  EXPECT_EQ(back, 12345);
+  for (const std::string& name : names) {
+    QENDXEnvironmentVariable::UnsetValue(QENDXUnicodeString(name.c_str()));
+    QENDXEnvironmentVariable::ForgetAbout(QENDXUnicodeString(name.c_str()));
+  }
+}
+
+// The cache outlives the library's unload callbacks: a callback that reads a variable at process
+// exit gets its value (the process exits normally, in a child, so the exit really runs).
+TEST(QENDXEnvironmentVariableLifetime, UnloadCallbackReadsAVariableAtExit)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        QENSetEnv("QENDXEnvTest_AtExit", "still here");
+        QENDXUnicodeString value;
+        QENDXEnvironmentVariable::GetValue(QENDXUnicodeString("QENDXEnvTest_AtExit"), value);
+        vrm::internal::v1::exit_callback::do_register(
+            [] {
+              QENDXUnicodeString seen;
+              QENDXEnvironmentVariable::GetValue(QENDXUnicodeString("QENDXEnvTest_AtExit"), seen);
+              QENDXEnvironmentVariable::SetValue(QENDXUnicodeString("QENDXEnvTest_AtExit2"), "x");
+              std::fprintf(stderr, "at exit: %s\n", seen.ConvertToChar());
+            },
+            0);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "at exit: still here");
+}

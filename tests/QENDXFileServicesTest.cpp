@@ -19,6 +19,7 @@
 #include "QENDXEnvironmentVariable.h"
 #include "QENDXFileServices.h"
 #include "QENDXUnicodeString.h"
+#include "QENTestScopes.h"
 
 namespace fs = std::filesystem;
 
@@ -77,27 +78,7 @@ std::vector<std::string> Tokens(const std::string& path)
   return out;
 }
 
-// Sets an environment variable through the cache for the test's lifetime, then restores it.
-class ScopedEnv
-{
-public:
-  ScopedEnv(const char* name, const char* value) : _name(name)
-  {
-    if (const char* old = std::getenv(name)) _old = old, _had = true;
-    if (value)
-      QENDXEnvironmentVariable::SetValue(QENDXUnicodeString(name), value);
-    else
-      QENDXEnvironmentVariable::UnsetValue(QENDXUnicodeString(name));
-  }
-  ~ScopedEnv()
-  {
-    QENDXEnvironmentVariable::SetValue(QENDXUnicodeString(_name.c_str()), _had ? _old.c_str() : "");
-  }
-
-private:
-  std::string _name, _old;
-  bool _had = false;
-};
+using qentest::ScopedEnv;
 
 // ------------------------------------------------------------------------------------------------
 // CheckFileName / IsAValidFileName
@@ -161,6 +142,21 @@ TEST(QENDXFileServicesCheck, ForbiddenAndControlCharactersInTheNamePartAreInvali
     EXPECT_EQ(QENDXFileServices::IsAValidFileName(path), 0) << name;
   }
   EXPECT_EQ(Listing(dir.path()), before);
+}
+
+// A NUL anywhere makes the name invalid: the directory part too ("/etc\0zzz/passwd" would name
+// "/etc" for every system call).
+TEST(QENDXFileServicesCheck, NulAnywhereIsInvalid)
+{
+  for (const std::string& path :
+       {std::string("/etc\0zzz/passwd", 16), std::string("/tmp/a\0b", 9), std::string("\0/tmp", 5)})
+  {
+    const QENUnicodeString name{std::string_view(path)};
+    char* out = nullptr;
+    EXPECT_EQ(QENDXFileServices::CheckFileName(&name, &out, 0), QENDX_E_INVALIDFILENAME);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(QENDXFileServices::IsAValidFileName(name), 0);
+  }
 }
 
 TEST(QENDXFileServicesCheck, DirectoryPartIsNotSearchedInModeZero)
@@ -521,6 +517,15 @@ TEST(QENDXFileServicesPaths, GetRelativePath)
       {"/a/b/f", "/a", S_OK, ".."},
       {"/", "/", S_OK, "."},
       {"/a//b/./f", "/a/b/g", S_OK, "g"},
+      // ".." and "." are resolved lexically in both paths before the count.
+      {"/a/../b/f.txt", "/a/c", S_OK, "../a/c"},
+      {"/a/b/./../c/f.txt", "/a/c/g", S_OK, "g"},
+      {"/a/b/f", "/a/b/../c/g", S_OK, "../c/g"},
+      {"/../a/f", "/a/g", S_OK, "g"}, // ".." at the root stays at the root
+      // The file's own name is no directory of the path: "/x/f" to "/x/f/g" goes through f.
+      {"/x/f", "/x/f/g", S_OK, "f/g"},
+      {"/a/", "/a/b/bb", S_OK, "a/b/bb"},
+      {"/", "/x", S_OK, "x"},
       {"/a/f", "rel/m.stp", S_FALSE, "rel/m.stp"},
       {"/a/f", "", S_FALSE, ""},
       {"rel/f", "/a/m.stp", QENDX_E_NOTABSOLUTE, ""},

@@ -44,7 +44,7 @@ std::string Dump(const SETTINGS_MAP& settings)
   auto list = [](const SETTING_LIST& values) {
     std::string s = "[";
     for (std::size_t i = 0; i < values.size(); ++i)
-      s += (i ? "|" : "") + std::string(std::string_view(values[i]));
+      s += std::string(i ? "|" : "") + std::string(std::string_view(values[i]));
     return s + "]";
   };
   for (const auto& [name, record] : settings) {
@@ -178,7 +178,11 @@ TEST(QENDXIniFileReader, LongLinesAndManyValues)
   const std::string big(std::size_t(1) << 20, 'v');
   const std::string longName(300000, 'n');
   std::string many;
-  for (int i = 0; i < 50000; ++i) many += "\"" + std::to_string(i) + "\"";
+  for (int i = 0; i < 50000; ++i) {
+    many += '"';
+    many += std::to_string(i);
+    many += '"';
+  }
   const std::string input = "[" + longName + "]\n" + std::string(1 << 20, '[') + "]\nbig=\"" + big +
                             "\"\nmany=" + many + "\n" + std::string(1 << 20, '=') + "\nlast=\"" +
                             big + "\"";

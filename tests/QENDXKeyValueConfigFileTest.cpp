@@ -2,6 +2,12 @@
 // ownership of records read from files.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -338,8 +344,11 @@ TEST(QENDXKeyValueConfigFileFile, OperationsNeedTheirOwnOpenFile)
   ASSERT_EQ(config.SetSettingsFile(U(file), Config::READ), S_OK);
   EXPECT_EQ(config.ReadSettingsFromFile(ScriptedReader(E_UNEXPECTED)), E_UNEXPECTED);
 
-  ASSERT_EQ(config.SetSettingsFile(U(file), Config::WRITE), S_OK); // truncates
-  EXPECT_EQ(ReadFile(file), "");
+  // WRITE replaces the file once written: until then the old content stays.
+  ASSERT_EQ(config.SetSettingsFile(U(file), Config::WRITE), S_OK);
+  EXPECT_EQ(ReadFile(file), "written\nwritten\n");
+  EXPECT_EQ(config.WriteSettingsToFile(writer), S_OK);
+  EXPECT_EQ(ReadFile(file), "written\n");
 }
 
 TEST(QENDXKeyValueConfigFileFile, BadFilesFailAndKeepTheEarlierBinding)
@@ -589,4 +598,127 @@ TEST(QENDXKeyValueConfigFileFile, FreesRecordsOfAnyShapeOnce)
   TangledReader::Build(direct);
   Config::DeleteSettingRecords(direct);
   EXPECT_TRUE(direct.empty());
+}
+
+// --- Failures while reading and writing the settings file ---------------------------------------
+
+namespace
+{
+
+// A writer whose stream fails half way, as a full disk makes it fail: one line written, then the
+// stream goes bad.
+class FailingWriter : public QENIDXConfigFileWriter
+{
+public:
+  HRESULT WriteSettingsToFile(const SETTINGS_MAP&, std::fstream& file) const override
+  {
+    file << "half=\"line";
+    file.setstate(std::ios_base::badbit);
+    return S_OK; // a writer that does not look at its stream
+  }
+  HRESULT WriteSettingToFile(const std::pair<const QENUnicodeString, SETTING_VALUE*>&,
+                             std::fstream&) const override
+  {
+    return E_NOTIMPL;
+  }
+};
+
+// The files in dir other than the ones named.
+std::vector<std::string> Leftovers(const TempDir& dir, std::initializer_list<std::string> known)
+{
+  std::vector<std::string> found;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+    const std::string name = e.path().filename().string();
+    if (std::find(known.begin(), known.end(), name) == known.end()) found.push_back(name);
+  }
+  return found;
+}
+
+} // namespace
+
+// A write that fails leaves the old file as it was and says so (E_FAIL), for WRITE and APPEND, and
+// no temporary file stays behind.
+TEST(QENDXKeyValueConfigFileFailures, FailedWriteKeepsTheOldFile)
+{
+  TempDir dir;
+  const std::string file = dir / "settings.ini";
+  for (const Config::OPERATION op : {Config::WRITE, Config::APPEND}) {
+    WriteFile(file, "[old]\nkey=\"value\"\n");
+    Config config;
+    ASSERT_EQ(config.SetSettingsFile(U(file), op), S_OK);
+    EXPECT_EQ(config.WriteSettingsToFile(FailingWriter()), E_FAIL) << op;
+    EXPECT_EQ(ReadFile(file), "[old]\nkey=\"value\"\n") << op;
+    EXPECT_TRUE(Leftovers(dir, {"settings.ini"}).empty()) << op;
+  }
+  // Bound but never written: nothing changes and nothing stays behind.
+  {
+    Config config;
+    ASSERT_EQ(config.SetSettingsFile(U(file), Config::WRITE), S_OK);
+  }
+  EXPECT_EQ(ReadFile(file), "[old]\nkey=\"value\"\n");
+  EXPECT_TRUE(Leftovers(dir, {"settings.ini"}).empty());
+}
+
+// On a real full disk (a 256 KiB tmpfs, where the test may mount one): the INI writer's failure is
+// seen, the old settings survive; after room is made the same write succeeds.
+TEST(QENDXKeyValueConfigFileFailures, FullDiskKeepsTheOldSettings)
+{
+  TempDir dir;
+  const std::string mnt = dir / "small";
+  std::filesystem::create_directory(mnt);
+  if (::geteuid() != 0 || ::mount("korvane-test", mnt.c_str(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and mount rights)";
+  struct Unmount
+  {
+    std::string path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{mnt};
+
+  const std::string file = mnt + "/settings.ini";
+  const std::string old = "[old]\nkey=\"value\"\n";
+  WriteFile(file, old);
+  // Fill the disk but for a few bytes.
+  {
+    std::ofstream filler(mnt + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) filler.flush();
+  }
+  RecordPool pool;
+  Config config;
+  const char* value = "a value long enough to fill the little room left quickly";
+  for (int i = 0; i < 2000; ++i) {
+    const std::string name = "big" + std::to_string(i);
+    ASSERT_EQ(config.AppendSettingToRootSettings(name.c_str(), pool.List({value})), S_OK);
+  }
+  const QENDXIniFileWriter writer;
+  ASSERT_EQ(config.SetSettingsFile(U(file), Config::WRITE), S_OK);
+  EXPECT_EQ(config.WriteSettingsToFile(writer), E_FAIL);
+  EXPECT_EQ(ReadFile(file), old);
+  EXPECT_TRUE(Leftovers(dir, {}).size() == 1); // the mount point only
+
+  std::filesystem::remove(mnt + "/filler");
+  ASSERT_EQ(config.SetSettingsFile(U(file), Config::WRITE), S_OK);
+  EXPECT_EQ(config.WriteSettingsToFile(writer), S_OK);
+  EXPECT_NE(ReadFile(file).find("big1999=\"a value"), std::string::npos);
+}
+
+// Only regular files are read: a FIFO without a writer and a device are refused at once.
+TEST(QENDXKeyValueConfigFileFailures, ReadRefusesFifosAndDevices)
+{
+  TempDir dir;
+  const std::string fifo = dir / "settings.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+    Config config;
+    EXPECT_EQ(config.SetSettingsFile(U(path), Config::READ), E_FAIL) << path;
+  }
+}
+
+// A file whose read fails (EIO) gives E_FAIL instead of ending the process with an exception.
+TEST(QENDXKeyValueConfigFileFailures, ReadErrorIsAResultCode)
+{
+  Config config;
+  ASSERT_EQ(config.SetSettingsFile(U("/proc/self/mem"), Config::READ), S_OK);
+  const QENDXIniFileReader reader;
+  EXPECT_EQ(config.ReadSettingsFromFile(reader), E_FAIL);
 }

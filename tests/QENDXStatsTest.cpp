@@ -23,14 +23,16 @@ namespace
 std::atomic<long> g_allocations{0};
 std::atomic<bool> g_countAllocations{false};
 } // namespace
-void* operator new(std::size_t size)
+// Not inlined: the optimiser would otherwise pair the malloc and free inside with the callers' new
+// and delete and warn of a mismatch that is not there.
+[[gnu::noinline]] void* operator new(std::size_t size)
 {
   if (g_countAllocations.load(std::memory_order_relaxed)) ++g_allocations;
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace
 {
@@ -187,7 +189,7 @@ TEST_F(QENDXStatsTest, TreeRunGolden)
 }
 
 // Started twice, stopped without a start, stopped twice, still running at Write; and starts
-// without stops pushing the running depth so deep that the tree description is cut to 75.
+// without stops pushing the running depth past the shown cap (the line keeps its whole label).
 TEST_F(QENDXStatsTest, IncoherentTimersGolden)
 {
   ScopedEnv stats("QENDXStats", "2");
@@ -229,6 +231,21 @@ TEST_F(QENDXStatsTest, IncoherentTimersGolden)
   g_fakeClock = 20125;
   s.EndTimer(110);
   ExpectGolden(s, "incoherent.txt");
+}
+
+// 100,000 starts of one timer: the next timer's line still holds its label, at the capped depth.
+TEST_F(QENDXStatsTest, DeepNestingKeepsEveryLabel)
+{
+  ScopedEnv stats("QENDXStats", "2");
+  QENDXStats s;
+  for (int i = 0; i < 100000; ++i) s.StartTimer(7);
+  s.StartTimer(110);
+  s.EndTimer(110);
+  const std::string text = Section(s);
+  std::string expected(QENDXStats::MaxTreeDepth, '\t');
+  expected += " |_ Tess Output Document Compute Tess From Brep";
+  EXPECT_NE(text.find(expected), std::string::npos) << text;
+  EXPECT_EQ(text.find(std::string(QENDXStats::MaxTreeDepth + 1, '\t')), std::string::npos);
 }
 
 TEST_F(QENDXStatsTest, MassPropertyFtaAndCompositesGolden)
@@ -303,8 +320,8 @@ TEST_F(QENDXStatsTest, FreshObjectWritesBannersOnly)
   QENDXStats::UpdateGeometricProperties(-1.0, -1.0, -1.0, -100000.0, -100000.0, -100000.0,
                                         -100000.0, -100000.0, -100000.0);
   QENDXStats s;
-  EXPECT_EQ(Section(s), "\n" + std::string(56, '-') + " Cumulative CPU Elapsed Time Logs " +
-                            std::string(59, '-') + "\n\n");
+  EXPECT_EQ(Section(s), std::string("\n") + std::string(56, '-') +
+                            " Cumulative CPU Elapsed Time Logs " + std::string(59, '-') + "\n\n");
 }
 
 TEST_F(QENDXStatsTest, OutOfRangeIndexesAreIgnored)
@@ -460,7 +477,7 @@ TEST_F(QENDXStatsTest, HostSourcesGiveVirtualSizeAndProcessClock)
 TEST_F(QENDXStatsTest, EnvironmentGivesTreeModeAndToolLevel)
 {
   const std::string huge(100000, '9');
-  const std::string huge2 = "2" + std::string(100000, 'x');
+  const std::string huge2 = std::string("2") + std::string(100000, 'x');
   const std::string minusHuge = "-" + huge;
   struct Case
   {

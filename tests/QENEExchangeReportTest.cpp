@@ -68,7 +68,8 @@ TEST_F(QENEExchangeReportTest, MessagesAndStatusesReachTheCurrentReport)
   };
   const Case cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 5}, {5, 6}, {0, 0}, {9, 0}, {-3, 0}};
   for (const Case& c : cases) {
-    const std::string type = "T" + std::to_string(c.status);
+    std::string type(1, 'T');
+    type += std::to_string(c.status);
     report->PutReportStatus(QENUnicodeString(type.c_str()),
                             static_cast<QENIExchangeReport::ExchangeStatus>(c.status), 2);
     EXPECT_EQ(current.GetReport(QENUnicodeString(type.c_str()), c.code), 2) << c.status;

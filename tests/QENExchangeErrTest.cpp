@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -37,34 +38,7 @@ using qentest::ReadFile;
 using qentest::TempDir;
 using qentest::WriteFile;
 
-// Sets (value) or unsets (null) a variable through the library's environment cache, and puts the
-// former state back, in the environment and the cache, at scope end.
-class ScopedVariable
-{
-public:
-  ScopedVariable(const char* name, const char* value) : _name(name)
-  {
-    if (const char* old = std::getenv(name)) _old = old;
-    if (value)
-      QENDXEnvironmentVariable::SetValue(QENDXUnicodeString(name), value);
-    else
-      QENDXEnvironmentVariable::UnsetValue(QENDXUnicodeString(name));
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-  ~ScopedVariable()
-  {
-    if (_old)
-      ::setenv(_name.c_str(), _old->c_str(), 1);
-    else
-      ::unsetenv(_name.c_str());
-    QENDXEnvironmentVariable::ForgetAbout(QENDXUnicodeString(_name.c_str()));
-  }
-
-private:
-  std::string _name;
-  std::optional<std::string> _old;
-};
+using ScopedVariable = qentest::ScopedEnv;
 
 // Points the catalog search path at dir (in front of the current path, or alone) and drops the
 // catalog cache; both come back at scope end.
@@ -683,6 +657,30 @@ TEST_F(QENExchangeErrTest, IsRegisteredButNotMadeByTheFactory)
 }
 
 // ---- catalog texts and the motor trace ---------------------------------------------------------------
+
+// A catalog text that names more parameters than the caller passed ("{9}" with two): the counted
+// forms read nothing past the array and leave such a placeholder as written.
+TEST_F(QENExchangeErrTest, CountedFormsReadNoParameterPastTheArray)
+{
+  TempDir catalogs;
+  WriteFile(catalogs / "QENErrLogTest.msg", "K.Nine = \"{1} {2} {9}\"\n");
+  ScopedCatalogPath path(catalogs.Path(), false);
+  // On the heap, so that a read past the two strings is seen by AddressSanitizer.
+  const auto two = std::make_unique<QENUnicodeString[]>(2);
+  two[0] = QENUnicodeString("a");
+  two[1] = QENUnicodeString("b");
+  EXPECT_EQ(MyMsgParsCatalog(two.get(), 2, "K.Nine", "QENErrLogTest").View(), "a b {9}");
+  EXPECT_EQ(MyMsgParsCatalog(two.get(), 1, "K.Nine", "QENErrLogTest").View(), "a {2} {9}");
+  EXPECT_EQ(MyMsgParsCatalog(two.get(), 0, "K.Nine", "QENErrLogTest").View(), "{1} {2} {9}");
+  EXPECT_EQ(MyMsgParsCatalog(nullptr, 2, "K.Nine", "QENErrLogTest").View(), "{1} {2} {9}");
+
+  QENExchangeErr err;
+  const std::string base = _dir / "counted";
+  err.InitErr(QENUnicodeString(base.c_str()), QENUnicodeString(), QENUnicodeString());
+  err.PutMsgPars(two.get(), 2, "K.Nine", "QENErrLogTest");
+  err.CloseErr();
+  EXPECT_EQ(ReadFile(base + ".err"), base + ".err\n\n\na b {9}");
+}
 
 TEST_F(QENExchangeErrTest, CatalogFunctionsFillParametersByPosition)
 {

@@ -388,7 +388,11 @@ TEST_F(QENFileTest, DescriptorsAreDistinctAcrossThreads)
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kFiles; ++i) {
-        const std::string p = Path("t" + std::to_string(t) + "_" + std::to_string(i));
+        std::string name(1, 't');
+        name += std::to_string(t);
+        name += '_';
+        name += std::to_string(i);
+        const std::string p = Path(name);
         const std::string text = p + "\n";
         unsigned int fd = 0;
         if (QENFOpen(p.c_str(), "w", &fd) != S_OK || QENFPuts(fd, text.c_str(), nullptr) != S_OK ||

@@ -2,6 +2,11 @@
 // the process-wide cache.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -275,4 +280,47 @@ TEST_F(QENMsgCatalogLoadTest, ConcurrentLoadsShareOneTable)
     });
   for (auto& th : threads) th.join();
   for (int n : ok) EXPECT_EQ(n, 200);
+}
+
+// A directory named like a catalog is no catalog: it is skipped (no exception ends the process)
+// and the next directory's file is used; alone, it gives a missing catalog.
+TEST_F(QENMsgCatalogLoadTest, DirectoryNamedLikeACatalogIsSkipped)
+{
+  const qentest::TempDir second("korvane-catalog2");
+  std::filesystem::create_directory(dir.Path() / "Shadowed.msg");
+  qentest::WriteFile(second / "Shadowed.msg", "K = \"from the file\"\n");
+  {
+    qentest::ScopedEnv env("QENMsgCatalogPath", dir.Path().string());
+    QENMsgCatalog cat;
+    EXPECT_EQ(cat.LoadMsgCatalog("Shadowed"), 0);
+  }
+  qentest::ScopedEnv env("QENMsgCatalogPath", dir.Path().string() + ":" + second.Path().string());
+  QENMsgCatalog cat;
+  ASSERT_EQ(cat.LoadMsgCatalog("Shadowed"), 1);
+  EXPECT_STREQ(cat.GetCatalogMsg("K").ConvertToChar(), "from the file");
+}
+
+// A catalog that cannot be opened for a passing reason (no descriptor left) is not remembered as
+// missing: once descriptors are free again the same load finds it.
+TEST_F(QENMsgCatalogLoadTest, TransientOpenFailureIsRetriedOnTheNextLoad)
+{
+  qentest::WriteFile(dir / "Flaky.msg", "K = \"v\"\n");
+  qentest::ScopedEnv env("QENMsgCatalogPath", dir.Path().string());
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  const int lowest = ::dup(0); // the next descriptor an open would get
+  ASSERT_GE(lowest, 0);
+  ::close(lowest);
+  rlimit tight = old;
+  tight.rlim_cur = static_cast<rlim_t>(lowest);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  QENMsgCatalog cat;
+  const int duringExhaustion = cat.LoadMsgCatalog("Flaky");
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+  EXPECT_EQ(duringExhaustion, 0);
+  EXPECT_NE(std::string(cat.GetError().ConvertToChar()).find("Too many open files"),
+            std::string::npos)
+      << cat.GetError().ConvertToChar();
+  ASSERT_EQ(cat.LoadMsgCatalog("Flaky"), 1);
+  EXPECT_STREQ(cat.GetCatalogMsg("K").ConvertToChar(), "v");
 }

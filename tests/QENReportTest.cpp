@@ -364,17 +364,49 @@ TEST_F(QENReportTest, LongElementNamesAreCutAtACharacterBoundary)
   r.PutReport(QENUnicodeString(accented.c_str()), "T", nullptr, 0, 1, 1);
   r.PutReport("x", QENUnicodeString(std::string(3000, 'T').c_str()), nullptr, 0, 1, 1);
   const std::string text = Contents(r);
-  EXPECT_TRUE(text.find("\n" + std::string(2047, 'a') + "  - type T: failed, bad geometry\n") !=
-              std::string::npos);
-  EXPECT_TRUE(text.find(std::string(2048, 'a')) == std::string::npos);
-  // The 2,047th byte is the first half of a character: the cut keeps 2,046 bytes.
-  const std::string cut = "\n" + accented.substr(0, 2046) + "  - type T: failed";
+  // The whole line, line feed included, holds 2,047 bytes: the element part gives way to the type
+  // and outcome.
+  const std::string tail = "  - type T: failed, bad geometry\n";
+  const std::size_t room = 2047 - tail.size();
+  EXPECT_TRUE(text.find(std::string("\n") + std::string(room, 'a') + tail) != std::string::npos)
+      << text;
+  EXPECT_TRUE(text.find(std::string(room + 1, 'a')) == std::string::npos);
+  // The cut falls inside a character when room is odd: it keeps whole characters.
+  const std::string cut = std::string("\n") + accented.substr(0, room & ~std::size_t{1}) + tail;
   EXPECT_TRUE(text.find(cut) != std::string::npos) << "the cut keeps whole characters";
-  EXPECT_TRUE(text.find("\nx  - type " + std::string(2037, 'T') + "\n") != std::string::npos)
+  // A type too long for the line: the element keeps its start, the type is cut, the line feed stays.
+  EXPECT_TRUE(text.find(std::string("\nx  - type ") + std::string(2036, 'T') + "\n") !=
+              std::string::npos)
       << "a cut line keeps its line feed";
+  std::size_t start = 0;
+  for (std::size_t lf; (lf = text.find('\n', start)) != std::string::npos; start = lf + 1)
+    EXPECT_LE(lf + 1 - start, 2047u) << "line at " << start;
   // The whole file is valid UTF-8.
   QENUnicodeString decoded(text.c_str());
   EXPECT_TRUE(std::string(decoded.ConvertToChar()) == text);
+}
+
+// A type name with a line feed: the detail line keeps it, the summary table shows a blank so that
+// its row stays one line.
+TEST_F(QENReportTest, LineFeedInATypeNameKeepsTheTableWhole)
+{
+  QENReport r;
+  r.InitReport(Base("lf"), "lf.stp", "");
+  r.PutReport("e", "BAD\nTYPE", nullptr, 0, 1, 1);
+  r.WriteReport();
+  const std::string text = Contents(r);
+  EXPECT_NE(text.find("\ne  - type BAD\nTYPE: failed, bad geometry\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("| BAD TYPE "), std::string::npos) << text;
+  std::size_t start = text.find(" ----");
+  ASSERT_NE(start, std::string::npos);
+  // Every line of the table, from its first rule to its last, is a rule or a row.
+  const std::size_t end = text.rfind(" ----");
+  for (std::size_t lf; (lf = text.find('\n', start)) != std::string::npos && start <= end;
+       start = lf + 1)
+  {
+    const std::string line = text.substr(start, lf - start);
+    EXPECT_TRUE(line.empty() || line[0] == '|' || line.rfind(" -", 0) == 0) << line;
+  }
 }
 
 TEST_F(QENReportTest, GlobalInfoAndDetailHeading)

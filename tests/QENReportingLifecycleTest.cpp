@@ -3,10 +3,16 @@
 // and a whole foreign-input run against golden report and error files.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "QENErrTool.h"
 #include "QENExchangeErr.h"
@@ -91,7 +97,10 @@ TEST_F(QENReportingLifecycleTest, BaseNameRules)
       {"", "/out/result.stpZ", "result"}, // the output has no ".stpZ" rule, last "." still ends
       {"/data/dir/", "", ""},             // ends in a separator: empty base name
       {"", "", ""},
-      {"C:\\data\\model.stp", "", "C:\\data\\model"}, // a backslash is no separator on this host
+      // A backslash is no separator on this host; pathOut names the files as written, with the
+      // characters a file name cannot hold replaced.
+      {"C:\\data\\model.stp", "", "C;(data(model"},
+      {"/data/Part:1 rev*B.stp", "", "Part;1 rev+B"},
   };
   ::setenv("VOVEZOZ_LOG_DIR", D("logs").c_str(), 1);
   for (const Case& c : cases) {
@@ -101,6 +110,13 @@ TEST_F(QENReportingLifecycleTest, BaseNameRules)
     EXPECT_EQ(std::string(pathOut), D("logs/") + c.base);
     EXPECT_TRUE(StaticReport()->IsOpen());
     EXPECT_TRUE(GetExchangeErr()->IsOpen());
+    // Both files sit side by side, where pathOut says.
+    QENUnicodeString reportPath;
+    StaticReport()->GetReportPath(reportPath);
+    EXPECT_EQ(std::string(reportPath.View()), std::string(pathOut) + ".rpt");
+    EXPECT_EQ(std::string(GetExchangeErr()->GetPath().View()), std::string(pathOut) + ".err");
+    EXPECT_TRUE(fs::exists(std::string(pathOut) + ".rpt"));
+    EXPECT_TRUE(fs::exists(std::string(pathOut) + ".err"));
     CloseReporting();
   }
   // The backslash name stays a file inside the log directory.
@@ -149,7 +165,7 @@ TEST_F(QENReportingLifecycleTest, SecondOpeningNeitherTruncatesNorReopens)
   GetExchangeErr()->PutUnicodeMessage("message of the first opening", 0, 1);
   char pathOut[4096];
   ASSERT_EQ(QENDXInitializeReportAndErr("/data/second.stp", "", pathOut), 1);
-  EXPECT_EQ(std::string(pathOut), D("second")) << "the base path is still computed and given";
+  EXPECT_EQ(std::string(pathOut), D("first")) << "the files in use are the first opening's";
   StaticReport()->PutCharMsg("line of the second opening");
   CloseReporting();
   EXPECT_FALSE(fs::exists(D("second.rpt")));
@@ -201,7 +217,7 @@ TEST_F(QENReportingLifecycleTest, NoReportAndErrOpensNothingUnlessAReportExists)
   EXPECT_EQ(QENDXInitializeReportAndErr("/data/off.stp", "", pathOut), 0);
   EXPECT_EQ(StaticReport(), nullptr);
   EXPECT_EQ(GetExchangeErr(), nullptr);
-  EXPECT_STREQ(pathOut, "untouched");
+  EXPECT_STREQ(pathOut, "") << "no file is in use";
   EXPECT_EQ(QENDXInitializeReportAndErr("/data/off.stp", nullptr, pathOut), S_FALSE);
   CloseReporting(); // nothing to close
   EXPECT_TRUE(fs::is_empty(_dir.Path()));
@@ -280,3 +296,136 @@ TEST_F(QENReportingLifecycleTest, ForeignInputRunGolden)
 }
 
 } // namespace
+
+namespace
+{
+
+// Fills the disk of dir (a small tmpfs) but for nothing.
+void FillDisk(const std::string& dir)
+{
+  std::ofstream filler(dir + "/filler", std::ios::binary);
+  const std::string block(4096, 'x');
+  while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) filler.flush();
+}
+
+// Writes a run on the report and the error log opened under the current log directory, and
+// checks that the failure is recorded, said once on standard error, and seen through IsOpen().
+void ExpectWriteFailureSeen(const std::string& what)
+{
+  SCOPED_TRACE(what);
+  ::testing::internal::CaptureStderr();
+  char pathOut[4096];
+  ASSERT_EQ(QENDXInitializeReportAndErr("/data/full.stp", "", pathOut), 1);
+  QENReport* report = StaticReport();
+  QENExchangeErr* err = GetExchangeErr();
+  const std::string line(200, 'e');
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_EQ(report->PutReport(QENUnicodeString(line.c_str()), "FACE", &i, 0, 1, 1), S_OK);
+    err->PutMsg("QENExchangeErr.Head.Legende", "Report");
+  }
+  report->WriteReport();
+  err->CloseErr();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(report->IsOpen());
+  EXPECT_EQ(report->GetWriteError(), ENOSPC);
+  EXPECT_EQ(err->GetWriteError(), ENOSPC);
+  const std::string reportLine = "cannot write the report " + std::string(pathOut) + ".rpt: ";
+  const std::size_t first = said.find(reportLine);
+  EXPECT_NE(first, std::string::npos) << said;
+  EXPECT_EQ(said.find(reportLine, first + 1), std::string::npos) << "said once: " << said;
+  EXPECT_NE(said.find("cannot write the error log " + std::string(pathOut) + ".err: "),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find(std::strerror(ENOSPC)), std::string::npos) << said;
+  CloseReporting();
+}
+
+} // namespace
+
+// A full disk is noticed: on a small tmpfs where the test may mount one, and always on files that
+// lead to /dev/full (every write fails with ENOSPC).
+TEST_F(QENReportingLifecycleTest, WriteFailuresOnAFullDiskAreRecordedAndSaid)
+{
+  const std::string mnt = D("small");
+  fs::create_directory(mnt);
+  if (::geteuid() == 0 && ::mount("korvane-test", mnt.c_str(), "tmpfs", 0, "size=64k") == 0) {
+    struct Unmount
+    {
+      std::string path;
+      ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{mnt};
+    ::setenv("VOVEZOZ_LOG_DIR", mnt.c_str(), 1);
+    FillDisk(mnt);
+    ExpectWriteFailureSeen("tmpfs");
+  }
+  const std::string dir = D("devfull");
+  fs::create_directory(dir);
+  fs::create_symlink("/dev/full", dir + "/full.rpt");
+  fs::create_symlink("/dev/full", dir + "/full.err");
+  ::setenv("VOVEZOZ_LOG_DIR", dir.c_str(), 1);
+  ExpectWriteFailureSeen("/dev/full");
+}
+
+// A report that cannot be opened is said on standard error with its path and the reason, and its
+// path line is not printed (it would name a file that does not exist).
+TEST_F(QENReportingLifecycleTest, FileThatCannotBeOpenedIsSaid)
+{
+  qentest::WriteFile(D("plain"), "a file, not a directory");
+  ::setenv("VOVEZOZ_LOG_DIR", D("plain/logs").c_str(), 1);
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  char pathOut[4096] = "untouched";
+  ASSERT_EQ(QENDXInitializeReportAndErr("/data/model.stp", "", pathOut), 1);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.find("Le Report a pour path"), std::string::npos) << out;
+  EXPECT_NE(err.find("cannot open the report " + D("plain/logs/model.rpt") + ": "),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("cannot open the error log " + D("plain/logs/model.err") + ": "),
+            std::string::npos)
+      << err;
+  EXPECT_STREQ(pathOut, "") << "no file is in use";
+}
+
+// The unsized opening forms never write past the 4,096 bytes the header asks for: a base path
+// that does not fit gives "".
+TEST_F(QENReportingLifecycleTest, UnsizedFormsKeepToTheDocumentedRoom)
+{
+  std::string deep = D("");
+  for (int i = 0; i < 20; ++i) deep += std::string(250, 'd') + "/";
+  ::setenv("VOVEZOZ_LOG_DIR", deep.c_str(), 1);
+  const std::string input = "/data/" + std::string(200, 'm') + ".stp";
+  std::vector<char> buffer(4096 + 2048, '#');
+  ASSERT_EQ(QENDXInitializeReportAndErr(input.c_str(), "", buffer.data()), 1);
+  EXPECT_EQ(buffer[0], '\0');
+  EXPECT_EQ(std::count(buffer.begin() + 4096, buffer.end(), '#'), 2048) << "written past the room";
+  CloseReporting();
+  GetInstanceReport();
+  GetInstanceExchangeErr();
+  std::fill(buffer.begin(), buffer.end(), '#');
+  EXPECT_EQ(QENDXInitializeReportAndErr(input.c_str(), nullptr, buffer.data()), S_OK);
+  EXPECT_EQ(buffer[0], '\0');
+  EXPECT_EQ(std::count(buffer.begin() + 4096, buffer.end(), '#'), 2048) << "written past the room";
+}
+
+// A base path whose directory holds a backslash: the report and the error log still land in one
+// directory.
+TEST_F(QENReportingLifecycleTest, ReportAndErrorLogSitSideBySide)
+{
+  const QENUnicodeString base((D("a\\b") + "/model").c_str());
+  fs::create_directories(D("a/b"));
+  fs::create_directories(D("a\\b"));
+  QENReport report;
+  QENExchangeErr* err = new QENExchangeErr();
+  report.InitReport(base, QENUnicodeString("/data/model.stp"), QENUnicodeString());
+  err->InitErr(base, QENUnicodeString("/data/model.stp"), QENUnicodeString());
+  QENUnicodeString reportPath;
+  report.GetReportPath(reportPath);
+  const fs::path rpt(std::string(reportPath.View()));
+  const fs::path errPath(std::string(err->GetPath().View()));
+  EXPECT_EQ(rpt.parent_path(), errPath.parent_path());
+  EXPECT_EQ(rpt.stem(), errPath.stem());
+  err->CloseErr();
+  err->Release();
+}

@@ -1,13 +1,17 @@
 // GoogleTest entry point shared by every suite: points the catalog search path at the source tree's
-// catalogs when the caller has not chosen one, so that suites run the same from CTest and by hand.
+// catalogs when the caller has not chosen one, and searches no installed catalog directory, so that
+// suites run the same from CTest and by hand, on a machine with or without an installed library.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include "QENMsgCatalog.h"
 
 int main(int argc, char** argv)
 {
   if (!std::getenv("QENMsgCatalogPath"))
     ::setenv("QENMsgCatalogPath", KORVANE_CATALOG_SOURCE_DIR, 1);
+  QENMsgCatalog::SetInstalledDirectoriesForTest("");
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

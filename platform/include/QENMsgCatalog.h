@@ -6,9 +6,11 @@
 //
 // Cache: each catalog is parsed once per process into an immutable table kept in a process-wide,
 // thread-safe cache; a later load of the same name is a lookup, and GetCatalogMsg never reads a
-// file. A catalog that was not found is remembered as missing together with the search path that
-// was tried; loading it again with the same search path fails at once, with a changed
-// QENMsgCatalogPath it is searched again. Lines skipped while parsing are written to standard error
+// file. A catalog that was definitely not found (no such file, or no regular file, in any
+// directory) is remembered as missing together with the search path that was tried; loading it
+// again with the same search path fails at once, with a changed QENMsgCatalogPath it is searched
+// again. A directory that could not be read now (permissions, no descriptor left, an I/O error) is
+// not taken as an absence: the next load searches again. Reads never throw. Lines skipped while parsing are written to standard error
 // once, when the catalog is first parsed.
 //
 // A name holding '/', '\\' or "..", or an empty name, is refused (LoadMsgCatalog gives 0): a
@@ -67,6 +69,10 @@ public:
   // Drops every cached catalog, found or missing, so that the next load reads the files again.
   // For tests that rewrite catalog files; catalogs held by live objects stay valid.
   static void ResetCacheForTest();
+  // Replaces the installed catalog directories (":"-separated; "" searches QENMsgCatalogPath only),
+  // or restores them with null, so that a test decides every directory searched whatever is
+  // installed on the machine. Also drops the cache.
+  static void SetInstalledDirectoriesForTest(const char* directories);
 
 private:
   std::shared_ptr<const QENMsgCatalogTable> _table;

@@ -46,7 +46,7 @@ public:
   QENUnicodeString& operator=(QENUnicodeString&& o) noexcept
   {
     if (this != &o) {
-      _bytes.swap(o._bytes);
+      _bytes = std::move(o._bytes); // inline, unlike std::string::swap
       _nchars = o._nchars;
       o._bytes.clear();
       o._nchars = 0;
@@ -130,6 +130,17 @@ public:
   {
     _bytes.swap(o._bytes);
     std::swap(_nchars, o._nchars);
+  }
+
+  // The platform's hash of the string: 32-bit FNV-1a of its UTF-8 bytes.
+  unsigned int ComputeHashKey() const noexcept
+  {
+    std::uint32_t h = 2166136261u;
+    for (const char c : _bytes) {
+      h ^= static_cast<unsigned char>(c);
+      h *= 16777619u;
+    }
+    return h;
   }
 
   // Decimal digit test of the platform ("0".."9").

@@ -2,6 +2,8 @@
 // descriptors, and the path services on std::filesystem.
 #include "QENFile.h"
 
+#include "QENEnvironment.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -271,7 +273,8 @@ HRESULT _QENRenameFile(const char* from, const char* to)
 HRESULT QENGetTempDirectory(QENUnicodeString& directory)
 {
   std::string dir = "/tmp";
-  if (const char* t = std::getenv("TMPDIR"); t && *t) {
+  std::string t;
+  if (QENReadEnv("TMPDIR", t) && !t.empty()) {
     std::error_code ec;
     if (fs::is_directory(fs::path(t), ec)) dir = t;
   }

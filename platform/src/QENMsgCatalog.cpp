@@ -3,19 +3,24 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <mutex>
 #include <shared_mutex>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "QENEnvironment.h"
 #include "QENMsg.h"
 #include "QENMsgCatalogParser.h"
 
@@ -62,11 +67,16 @@ Cache& TheCache()
   return *c;
 }
 
+// The installed directories a test set in their place (SetInstalledDirectoriesForTest).
+std::atomic<const std::string*> g_installedForTest{nullptr};
+
 // The installed catalog directories, ":"-separated: the one beside this library
 // (<libdir>/../share/KorvaneServices/catalogs, so that an installation moved or made with
 // `cmake --install --prefix` finds its catalogs), then the one the build was configured for.
 const std::string& InstalledDirectories()
 {
+  if (const std::string* forTest = g_installedForTest.load(std::memory_order_acquire))
+    return *forTest;
   static const std::string dirs = [] {
     std::string result;
     Dl_info info{};
@@ -85,13 +95,26 @@ const std::string& InstalledDirectories()
   return dirs;
 }
 
-// The directories searched, in order: QENMsgCatalogPath, then the installed directories.
-std::string CurrentSearchPath()
+// The directories searched, in order: QENMsgCatalogPath, then the installed directories. The
+// variable is read afresh on every call (a changed path is searched at once); the string is built
+// again only when its value changed since this thread's last call.
+const std::string& CurrentSearchPath()
 {
-  std::string path;
-  if (const char* env = std::getenv("QENMsgCatalogPath")) path = env;
-  path += '\n'; // cannot occur in either part: keeps the two parts apart in the cache's memory
-  path += InstalledDirectories();
+  thread_local std::string lastValue;
+  thread_local bool lastSet = false;
+  thread_local std::string path;
+  std::string value;
+  const bool set = QENReadEnv("QENMsgCatalogPath", value);
+  const std::string& installed = InstalledDirectories();
+  if (path.empty() || set != lastSet || value != lastValue ||
+      std::string_view(path).substr(path.find('\n') + 1) != installed)
+  {
+    path = value;
+    path += '\n'; // cannot occur in either part: keeps the two parts apart in the cache's memory
+    path += installed;
+    lastValue = std::move(value);
+    lastSet = set;
+  }
   return path;
 }
 
@@ -122,25 +145,71 @@ bool ValidName(std::string_view name)
          name.find('\0') == std::string_view::npos;
 }
 
-bool ReadFile(const std::string& path, std::string& bytes)
+// Outcome of reading one candidate file.
+enum class ReadOutcome
 {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  Read,   // bytes hold the file
+  Absent, // definitely not there: no such file, a path part that is no directory, or not a
+          // regular file (a directory or a device named like a catalog)
+  Failed  // could not be read now (permissions, descriptors, interrupted, I/O error): try again
+};
+
+// Reads a regular file without blocking on a FIFO and without exceptions; reason receives the
+// system's text for a failure.
+ReadOutcome ReadFile(const std::string& path, std::string& bytes, std::string& reason)
+{
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == ENOENT || e == ENOTDIR) return ReadOutcome::Absent;
+    reason = std::strerror(e);
+    return ReadOutcome::Failed;
+  }
+  struct stat st
+  {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return ReadOutcome::Absent;
+  }
+  bytes.clear();
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+      bytes.append(chunk, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n == 0) break;
+    if (errno == EINTR) continue;
+    reason = std::strerror(errno);
+    ::close(fd);
+    return ReadOutcome::Failed;
+  }
+  ::close(fd);
+  return ReadOutcome::Read;
 }
 
-CacheEntry LoadFromDisk(const std::string& name, const std::string& searchPath)
+// The catalog from the first directory that has it. transient is set when some directory could
+// not be read now: a catalog not found then is not remembered as missing.
+CacheEntry LoadFromDisk(const std::string& name, const std::string& searchPath, bool& transient)
 {
   CacheEntry entry;
   entry.searchPath = searchPath;
+  transient = false;
   std::string tried;
+  std::string failures;
   for (const std::string& dir : Directories(searchPath)) {
     const std::string file = dir + "/" + name + ".msg";
     std::string bytes;
-    if (!ReadFile(file, bytes)) {
+    std::string reason;
+    const ReadOutcome outcome = ReadFile(file, bytes, reason);
+    if (outcome != ReadOutcome::Read) {
       if (!tried.empty()) tried += ':';
       tried += dir;
+      if (outcome == ReadOutcome::Failed) {
+        transient = true;
+        failures += "; " + file + ": " + reason;
+      }
       continue;
     }
     QENMsgCatalogParseResult parsed = QENParseMsgCatalog(bytes);
@@ -156,7 +225,7 @@ CacheEntry LoadFromDisk(const std::string& name, const std::string& searchPath)
     return entry;
   }
   entry.error = "catalog \"" + name + "\" not found (" + name +
-                ".msg searched in: " + (tried.empty() ? "no directory" : tried) + ")";
+                ".msg searched in: " + (tried.empty() ? "no directory" : tried) + ")" + failures;
   return entry;
 }
 
@@ -199,7 +268,13 @@ int QENMsgCatalog::LoadMsgCatalog(const char* name)
   }
   if (searchPath.empty()) searchPath = CurrentSearchPath();
   // Parsed outside the lock; when two threads race, the first table stored wins and both use it.
-  CacheEntry fresh = LoadFromDisk(std::string(key), searchPath);
+  bool transient = false;
+  CacheEntry fresh = LoadFromDisk(std::string(key), searchPath, transient);
+  if (!fresh.table && transient) { // not remembered: the next load tries again
+    _name = QENUnicodeString(key);
+    _error = QENUnicodeString(std::string_view(fresh.error));
+    return 0;
+  }
   std::unique_lock<std::shared_mutex> lock(cache.mutex);
   auto it = cache.entries.find(key);
   if (it == cache.entries.end()) it = cache.entries.emplace(std::string(key), CacheEntry()).first;
@@ -246,6 +321,14 @@ QENUnicodeString QENMsgCatalog::BuildMessage(const char* catalog, const char* ke
     if (it != cat._table->texts.end()) return QENMsg::BuildMessage(it->second, parameters, count);
   }
   return QENMsg::BuildMessage(defaultText, parameters, count);
+}
+
+void QENMsgCatalog::SetInstalledDirectoriesForTest(const char* directories)
+{
+  // Earlier values are kept (never freed): a thread may still read one.
+  g_installedForTest.store(directories ? new std::string(directories) : nullptr,
+                           std::memory_order_release);
+  ResetCacheForTest();
 }
 
 void QENMsgCatalog::ResetCacheForTest()

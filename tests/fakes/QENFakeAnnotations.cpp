@@ -36,9 +36,23 @@ FakeDataMapping::~FakeDataMapping()
     QENDXApplicativeDataMapping::SetInstance(_former);
 }
 
-HRESULT FakeDataMapping::StoreInputID(int inputId, const QENRawCollint* outputIds,
-                                      const QENRawCollint*)
+void FakeDataMapping::SetRecord(int input, std::initializer_list<int> first,
+                                std::initializer_list<int> second, std::uint64_t value)
 {
+  LocateElembyZRMID& record = _records[input];
+  record.Identifier.BuildFromNum(input);
+  record.FirstList.RemoveAll();
+  record.SecondList.RemoveAll();
+  for (const int v : first) record.FirstList.Append(v);
+  for (const int v : second) record.SecondList.Append(v);
+  record.Value = value;
+}
+
+HRESULT FakeDataMapping::StoreInputID(int inputId, const QENRawCollint* outputIds,
+                                      const QENRawCollint* outputKinds)
+{
+  _stores.push_back({inputId, outputIds != nullptr || outputKinds != nullptr});
+  if (_failing.count(inputId)) return E_FAIL;
   std::vector<int>& outputs = _outputs[inputId];
   if (outputIds)
     for (const int id : *outputIds) outputs.push_back(id);
@@ -58,10 +72,12 @@ HRESULT FakeDataMapping::LocateInputID(int inputId, QENRawCollint& outputIds,
   return S_OK;
 }
 
-HRESULT FakeDataMapping::LocateInputID(int, LocateElembyZRMID*& located)
+HRESULT FakeDataMapping::LocateInputID(int inputId, LocateElembyZRMID*& located)
 {
-  located = nullptr;
-  return E_NOTIMPL;
+  ++_locateCalls;
+  const auto it = _records.find(inputId);
+  located = it == _records.end() ? nullptr : &it->second;
+  return located ? S_OK : E_FAIL;
 }
 
 } // namespace qentest

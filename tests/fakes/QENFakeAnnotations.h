@@ -14,7 +14,9 @@
 #pragma once
 
 #include <initializer_list>
+#include <cstdint>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -46,11 +48,19 @@ private:
   std::map<const void*, void*> _semantic;
 };
 
-// Input geometry identifier -> output identifiers. Installed as the process's applicative data
+// Input geometry identifier -> output identifiers, and, for the record form of LocateInputID, a
+// record (two lists and a value) per identifier. Installed as the process's applicative data
 // mapping from construction to destruction (the former one, if any, is installed again after).
+// StoreInputID calls are recorded; those for identifiers told to fail give E_FAIL.
 class FakeDataMapping : public QENDXApplicativeDataMapping
 {
 public:
+  struct StoreCall
+  {
+    int inputId;
+    bool withLists;
+  };
+
   FakeDataMapping();
   ~FakeDataMapping() override;
   FakeDataMapping(const FakeDataMapping&) = delete;
@@ -58,16 +68,26 @@ public:
 
   void Map(int input, std::initializer_list<int> outputs) { Map(input, std::vector<int>(outputs)); }
   void Map(int input, std::vector<int> outputs) { _outputs[input] = std::move(outputs); }
+  // The record the record form of LocateInputID gives for input.
+  void SetRecord(int input, std::initializer_list<int> first, std::initializer_list<int> second,
+                 std::uint64_t value);
+  void FailStore(int input) { _failing.insert(input); }
+  const std::vector<StoreCall>& StoreCalls() const noexcept { return _stores; }
+  // Calls of either form of LocateInputID.
   int LocateCalls() const noexcept { return _locateCalls; }
 
   HRESULT StoreInputID(int inputId, const QENRawCollint* outputIds,
                        const QENRawCollint* outputKinds) override;
   // The output identifiers of inputId and, as their kinds, zeros; E_FAIL when it is not mapped.
   HRESULT LocateInputID(int inputId, QENRawCollint& outputIds, QENRawCollint& outputKinds) override;
+  // The record set for inputId (owned by the mapping); E_FAIL and null without one.
   HRESULT LocateInputID(int inputId, LocateElembyZRMID*& located) override;
 
 private:
   std::map<int, std::vector<int>> _outputs;
+  std::map<int, LocateElembyZRMID> _records;
+  std::set<int> _failing;
+  std::vector<StoreCall> _stores;
   QENDXApplicativeDataMapping* _former;
   int _locateCalls = 0;
 };

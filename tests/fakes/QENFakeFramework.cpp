@@ -3,13 +3,6 @@
 namespace qentest
 {
 
-#define QENTEST_FAKE_ID(Class)                                                                     \
-  const QENIID& Class::InterfaceId() noexcept                                                      \
-  {                                                                                                \
-    static const QENIID id{"qentest::" #Class, &QENIIDCaster<Class>};                              \
-    return id;                                                                                     \
-  }
-
 QENTEST_FAKE_ID(FakeProduct)
 QENTEST_FAKE_ID(FakeInstance)
 QENTEST_FAKE_ID(FakeDocument)
@@ -113,6 +106,7 @@ HRESULT FakeInstance::GetReferenceProduct(QENIExchangeProduct_var& product)
 
 HRESULT FakeInstance::GetIdentifier(int& identifier)
 {
+  if (_failIdentifier) return E_FAIL;
   identifier = _identifier;
   return S_OK;
 }

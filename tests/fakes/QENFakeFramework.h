@@ -22,6 +22,15 @@
 #include "QENIExchangeProductRepresentation.h"
 #include "QENIExchangeReporter.h"
 
+// Defines Class::InterfaceId() of a fake class (its identifier is "qentest::Class"), in the
+// fake's source file inside namespace qentest.
+#define QENTEST_FAKE_ID(Class)                                                                     \
+  const QENIID& Class::InterfaceId() noexcept                                                      \
+  {                                                                                                \
+    static const QENIID id{"qentest::" #Class, &QENIIDCaster<Class>};                              \
+    return id;                                                                                     \
+  }
+
 namespace qentest
 {
 
@@ -70,12 +79,15 @@ public:
   static const QENIID& InterfaceId() noexcept;
   static FakeInstance_var Make(int identifier, const char* name, const FakeProduct_var& reference);
 
+  void FailGetIdentifier(bool fail) { _failIdentifier = fail; }
+
   HRESULT GetReferenceProduct(QENIExchangeProduct_var& product) override;
   HRESULT GetIdentifier(int& identifier) override;
   HRESULT GetName(QENUnicodeString& name, QENUnicodeString& other) override;
 
 private:
   int _identifier = 0;
+  bool _failIdentifier = false;
   QENUnicodeString _name;
   QENIExchangeProduct_var _reference;
 };

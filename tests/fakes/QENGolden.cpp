@@ -41,8 +41,11 @@ std::string LineAt(const std::string& text, std::size_t start)
   if (start >= text.size()) return "<end of file>";
   const std::size_t end = text.find('\n', start);
   const std::size_t length = (end == std::string::npos ? text.size() : end) - start;
-  return "\"" + Escaped(std::string_view(text).substr(start, length)) + "\"" +
-         (end == std::string::npos ? " (no line feed)" : "");
+  std::string quoted(1, '"');
+  quoted += Escaped(std::string_view(text).substr(start, length));
+  quoted += '"';
+  if (end == std::string::npos) quoted += " (no line feed)";
+  return quoted;
 }
 
 } // namespace

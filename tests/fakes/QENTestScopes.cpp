@@ -5,8 +5,13 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 #include <unistd.h>
+
+#include "QENDXEnvironmentVariable.h"
+#include "QENDXUnicodeString.h"
+#include "QENEnvironment.h"
 
 namespace qentest
 {
@@ -33,13 +38,23 @@ TempDir::~TempDir()
   std::filesystem::remove_all(_path, ec);
 }
 
-ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : _name(name)
+ScopedEnv::ScopedEnv(std::string name) : _name(std::move(name))
 {
-  if (const char* old = std::getenv(name)) _old = old;
-  if (value)
-    ::setenv(name, value->c_str(), 1);
-  else
-    ::unsetenv(name);
+  std::string old;
+  if (QENReadEnv(_name.c_str(), old)) _old = std::move(old);
+}
+
+ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value)
+    : ScopedEnv(std::string(name))
+{
+  const QENDXUnicodeString key(name);
+  if (!value)
+    QENDXEnvironmentVariable::UnsetValue(key);
+  else if (value->empty()) {
+    QENSetEnv(name, "");
+    QENDXEnvironmentVariable::ForgetAbout(key);
+  } else if (!QENDXEnvironmentVariable::SetValue(key, value->c_str()))
+    throw std::runtime_error("cannot set " + _name);
 }
 
 ScopedEnv::ScopedEnv(const char* name, const char* value)
@@ -48,10 +63,8 @@ ScopedEnv::ScopedEnv(const char* name, const char* value)
 
 ScopedEnv::~ScopedEnv()
 {
-  if (_old)
-    ::setenv(_name.c_str(), _old->c_str(), 1);
-  else
-    ::unsetenv(_name.c_str());
+  QENSetEnv(_name.c_str(), _old ? _old->c_str() : nullptr);
+  QENDXEnvironmentVariable::ForgetAbout(QENDXUnicodeString(_name.c_str()));
 }
 
 void WriteFile(const std::string& path, const std::string& bytes)
