@@ -9,6 +9,7 @@
 // source and the result (see SampleGeometry.h and examples/data/bracket.json). The run writes <model>.rpt and
 // <model>.err in $VOVEZOZ_LOG_DIR, else $QENReport, else the current directory, and prints where
 // they are. With QENDXStats=1 (or QENDXKTFTools) set, the report ends with the statistics section.
+// The run summary <model>.rpt.json is written beside the report unless QENDXJsonSummary=0.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include "SampleModelChecks.h"
 #include "SampleNeutralIDs.h"
 #include "SampleTessellation.h"
+#include "SampleSummary.h"
 
 namespace
 {
@@ -259,6 +261,7 @@ int Translate(const std::string& modelPath)
   };
   std::printf("Report:    %s\nError log: %s\n", shown(reportPath.ConvertToChar()).c_str(),
               shown(errPath).c_str());
+  PrintSampleRunSummary(shown(reportPath.ConvertToChar()));
   return 0;
 }
 
@@ -290,6 +293,7 @@ void PrintBatchTable()
 
 int main(int argc, char** argv)
 {
+  EnableSampleRunSummary();
   const std::string first = argc > 1 ? argv[1] : "";
   if (argc == 2 && first == "--help") {
     std::printf(

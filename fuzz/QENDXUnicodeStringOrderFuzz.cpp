@@ -2,7 +2,8 @@
 // both ways and against a plain character-by-character reading of the same rules. The order is
 // irreflexive and asymmetric for every input; it is not a strict weak ordering for every input
 // (equal numbers written with different widths, and runs beyond the 64-bit range, make
-// equivalence intransitive), so transitivity is not checked.
+// equivalence intransitive), so transitivity is not checked. The total order made from it
+// (CompareNaturalTotal) is checked to keep every verdict of operator<.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -70,5 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (a < a || b < b) std::abort();
   if (ab && ba) std::abort();
   if (ab != ReferenceLess(a, b) || ba != ReferenceLess(b, a)) std::abort();
+  // The total order keeps every verdict of operator<, is antisymmetric and 0 only for equal bytes.
+  const int total = QENDXUnicodeString::CompareNaturalTotal(a.View(), b.View());
+  if ((ab && total >= 0) || (ba && total <= 0)) std::abort();
+  if (QENDXUnicodeString::CompareNaturalTotal(b.View(), a.View()) != -total) std::abort();
+  if ((total == 0) != (a.View() == b.View())) std::abort();
   return 0;
 }

@@ -107,6 +107,8 @@ public:
   std::int64_t GetMemoryGrowth(int index) const noexcept;
   std::int64_t GetRattrapMemoryGrowth(int index) const noexcept;
   int GetRunningDepth() const noexcept { return _runningDepth; }
+  // The description of a timer slot as the statistics section writes it (null out of range).
+  static const char* GetTimerLabel(int index) noexcept;
 
   // Process-wide totals handed in by translators and written after the slots.
   // Total volume (mm3), area (mm2) and length (mm); the overall centre of gravity; the centre of

@@ -191,6 +191,17 @@ public:
   bool operator<(const QENString& o) const;
   bool operator<(const QENUnicodeString& o) const;
   bool operator<(const char* o) const;
+  // The natural order above made total, for sorting: where operator< decides, the same verdict;
+  // where it does not, a string whose runs are a prefix of the other's comes first, and then byte
+  // order. Negative, 0 (equal bytes only) or positive. Unlike operator< this is a strict weak
+  // ordering for every input ("1a", "01" and "1b" are neither less than "01" under operator<,
+  // yet "1a" < "1b"), so std::sort may use it. Digit runs are read as operator< reads them.
+  static int CompareNaturalTotal(std::string_view a, std::string_view b) noexcept;
+  // The same with the lengths in characters already counted (CountCharacters), for sorting many.
+  static int CompareNaturalTotal(std::string_view a, std::size_t charsA, std::string_view b,
+                                 std::size_t charsB) noexcept;
+  // The number of characters of UTF-8 bytes (the bytes that do not continue a sequence).
+  static std::size_t CountCharacters(std::string_view utf8) noexcept;
 
   // ---- concatenation ----
   QENDXUnicodeString operator+(const QENDXUnicodeString& o) const;

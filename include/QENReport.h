@@ -183,6 +183,18 @@ public:
   QENDXStats* GetStats() const noexcept { return _Stats; }
   unsigned int GetDescriptor() const noexcept { return _Descriptor; }
 
+  // What the run summary (QENDXJsonSummary) reads: the records as they stand, the wall-clock
+  // start of the run in milliseconds since the epoch, and the join results that WriteReport took
+  // out of the table (false before it ran, or when there were none).
+  const QENListPtrQENReportByType* GetTypeRecords() const noexcept { return _ListOfReportByType; }
+  std::int64_t GetStartTimeMs() const noexcept { return _startTimeMs; }
+  bool GetJoinResults(std::int64_t& ok, std::int64_t& ko) const noexcept
+  {
+    ok = _joinOk;
+    ko = _joinKo;
+    return _joinRecorded;
+  }
+
   // Report-wide statuses, one set per process, shared with the validation-property messages.
   // Each is -1 when unset, 1 OK, 0 KO. Kinds: "GVP", "TVP", "AVP", "UDA", "COMP"; any other kind
   // names the overall status.
@@ -332,6 +344,8 @@ private:
   // Records the first failed write (errno), says it once on standard error and closes the file.
   void WriteFailed();
   static void UpdateConversionStatus(std::int32_t status) noexcept;
+  // Writes <report path>.json when QENDXJsonSummary asks for it (called when the report closes).
+  void WriteJsonSummary() const;
   static std::int32_t NormalizeStatus(std::int32_t status) noexcept;
 
   QENListPtrQENReportByType* _ListOfReportByType = nullptr;
@@ -368,6 +382,11 @@ private:
   mutable bool _ListHandedOut = false; // GetListOfReportByType was called: misses are checked too
   std::string _DetailText;             // the two parts of a detail line, written at once
   std::string _detailTail;             // the type and outcome part of a detail line
+  // For the run summary: start of the run, and the join results WriteReport saw.
+  std::int64_t _startTimeMs = 0;
+  bool _joinRecorded = false;
+  std::int64_t _joinOk = 0;
+  std::int64_t _joinKo = 0;
 
   static std::int32_t _ConversionStatus;
   static std::int32_t _StatusVP;

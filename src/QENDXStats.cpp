@@ -276,6 +276,10 @@ std::uint16_t QENDXStats::GetTimerState(int index) const noexcept
 {
   return TimerInRange(index) ? _timerStates[index] : TimerNeverStarted;
 }
+const char* QENDXStats::GetTimerLabel(int index) noexcept
+{
+  return TimerInRange(index) ? kTimerLabels[index] : nullptr;
+}
 double QENDXStats::GetTimerSeconds(int index) const noexcept
 {
   return TimerInRange(index) ? _timerSeconds[index] : 0.0;

@@ -111,51 +111,89 @@ constexpr HexTables kHex;
   return m;
 }
 
-// Natural order over the UTF-8 forms. Stepping byte by byte is the same as stepping character by
-// character: the stored form is valid UTF-8, digits are single bytes and never continuation
-// bytes, equal characters have equal byte sequences, and UTF-8 byte order is code point order.
-[[nodiscard]] bool NaturalLess(const QENUnicodeString& a, const QENUnicodeString& b) noexcept
+// The walk of the natural order over UTF-8 forms, shared by NaturalLess and the total order:
+// -1 or 1 when it decides, 0 when it reaches the end of a string undecided (ended then says which
+// ended first: -1 a, 1 b, 0 both). lengthOrder() compares the lengths in characters (-1, 0, 1);
+// it is called only where they decide, which keeps the common case on the bytes alone. Stepping
+// byte by byte is the same as stepping character by character: digits are single bytes and never
+// continuation bytes, equal characters have equal byte sequences, and UTF-8 byte order is code
+// point order.
+template <class LengthOrder>
+int NaturalWalk(const unsigned char* pa, std::size_t na, const unsigned char* pb, std::size_t nb,
+                LengthOrder lengthOrder, int& ended) noexcept
 {
-  const auto* pa = reinterpret_cast<const unsigned char*>(a.View().data());
-  const auto* pb = reinterpret_cast<const unsigned char*>(b.View().data());
-  const std::size_t na = a.GetLengthInByte();
-  const std::size_t nb = b.GetLengthInByte();
-  // The lengths in characters (la, lb) decide only in some cases: they are read only then, which
-  // keeps the common case on the bytes alone.
-  const auto lengthsLess = [&a, &b] { return a.GetLengthInChar() < b.GetLengthInChar(); };
-  const auto lengthsDiffer = [&a, &b] { return a.GetLengthInChar() != b.GetLengthInChar(); };
-  if (na == 0) return nb != 0; // la is 0: la < lb
-
   // The common prefix decides nothing by itself, except through its digit runs: skip it, backing
   // up to the start of a digit run that reaches the first difference. A digit run wholly inside
   // the skipped part is equal in both strings, so with different lengths the first such run
   // decides (shorter string first), and with equal lengths every such run just continues.
-  std::size_t start = CommonPrefix(pa, pb, na < nb ? na : nb);
-  while (start > 0 && IsDigitByte(pa[start - 1])) --start;
-  for (std::size_t k = 0; k < start; ++k)
+  std::size_t i = CommonPrefix(pa, pb, na < nb ? na : nb);
+  while (i > 0 && IsDigitByte(pa[i - 1])) --i;
+  for (std::size_t k = 0; k < i; ++k)
     if (IsDigitByte(pa[k])) {
-      if (lengthsDiffer()) return lengthsLess();
+      if (const int l = lengthOrder()) return l;
       break;
     }
 
-  std::size_t i = start;
-  std::size_t j = start;
+  std::size_t j = i;
   while (i < na && j < nb) {
     const unsigned char ca = pa[i];
     const unsigned char cb = pb[j];
     if (IsDigitByte(ca) && IsDigitByte(cb)) {
       const std::int64_t va = ReadDigitRun(pa, na, i);
       const std::int64_t vb = ReadDigitRun(pb, nb, j);
-      if (va != vb) return va < vb;
-      if (lengthsDiffer()) return lengthsLess();
+      if (va != vb) return va < vb ? -1 : 1;
+      if (const int l = lengthOrder()) return l;
     } else if (ca == cb) {
       ++i;
       ++j;
     } else {
-      return ca < cb;
+      return ca < cb ? -1 : 1;
     }
   }
-  return lengthsLess();
+  ended = i < na ? 1 : j < nb ? -1 : 0;
+  return 0;
+}
+
+// Natural order over the stored (valid UTF-8) forms.
+bool NaturalLess(const QENUnicodeString& a, const QENUnicodeString& b) noexcept
+{
+  const std::size_t na = a.GetLengthInByte();
+  const std::size_t nb = b.GetLengthInByte();
+  if (na == 0) return nb != 0; // la is 0: la < lb
+  const auto lengthOrder = [&a, &b] {
+    const std::size_t la = a.GetLengthInChar(), lb = b.GetLengthInChar();
+    return la < lb ? -1 : la > lb ? 1 : 0;
+  };
+  int ended = 0;
+  const int walk =
+      NaturalWalk(reinterpret_cast<const unsigned char*>(a.View().data()), na,
+                  reinterpret_cast<const unsigned char*>(b.View().data()), nb, lengthOrder, ended);
+  return walk != 0 ? walk < 0 : lengthOrder() < 0;
+}
+
+// The natural order made total: when one side runs out first at equal lengths, it comes first
+// (NaturalLess sees no order there), and equal walks fall back to byte order. la and lb are the
+// lengths in characters.
+int CompareNaturalTotalBytes(std::string_view a, std::size_t la, std::string_view b,
+                             std::size_t lb) noexcept
+{
+  const int lengths = la < lb ? -1 : la > lb ? 1 : 0;
+  const auto lengthOrder = [lengths] { return lengths; };
+  int ended = 0;
+  const int walk =
+      NaturalWalk(reinterpret_cast<const unsigned char*>(a.data()), a.size(),
+                  reinterpret_cast<const unsigned char*>(b.data()), b.size(), lengthOrder, ended);
+  if (walk != 0) return walk;
+  if (ended != 0) return lengths != 0 ? lengths : ended;
+  const int bytes = a.compare(b);
+  return bytes < 0 ? -1 : bytes > 0 ? 1 : 0;
+}
+
+std::size_t CharacterCount(std::string_view s) noexcept
+{
+  std::size_t c = 0;
+  for (const char byte : s) c += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return c;
 }
 
 // The tokens that next(tokenizer) gives over text, up to the first empty one.
@@ -714,4 +752,20 @@ std::pair<QENTime, bool> QENDXUnicodeString::BuildQENTime(const DateTimeFields& 
   const int minutes = f.offsetHours < 0 ? -f.offsetMinutes : f.offsetMinutes;
   time -= QENTimeSpan(0, f.offsetHours, minutes, 0);
   return {time, true};
+}
+
+int QENDXUnicodeString::CompareNaturalTotal(std::string_view a, std::string_view b) noexcept
+{
+  return CompareNaturalTotalBytes(a, CharacterCount(a), b, CharacterCount(b));
+}
+
+int QENDXUnicodeString::CompareNaturalTotal(std::string_view a, std::size_t charsA,
+                                            std::string_view b, std::size_t charsB) noexcept
+{
+  return CompareNaturalTotalBytes(a, charsA, b, charsB);
+}
+
+std::size_t QENDXUnicodeString::CountCharacters(std::string_view utf8) noexcept
+{
+  return CharacterCount(utf8);
 }

@@ -2,6 +2,7 @@
 #include "QENReport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdarg>
@@ -142,6 +143,9 @@ QENReport::QENReport()
   _Line[0] = '\0';
   _RunClock = QENGetProcessClock();
   _RunTimer = QENResetTimes(QEN_NEW_TIMER);
+  _startTimeMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
   if (QENGetEnv("QENDXStats") || QENGetEnv("QENDXKTFTools")) _Stats = new QENDXStats();
   _ConversionStatus = -1;
   ResetVPStatuses();
@@ -161,6 +165,7 @@ QENReport::~QENReport()
     _Descriptor = 0;
   }
   GenerateStatus();
+  WriteJsonSummary();
   if (_ListOfReportByType) {
     for (int i = 1; i <= _ListOfReportByType->Size(); ++i) delete (*_ListOfReportByType)[i];
     delete _ListOfReportByType;
@@ -807,6 +812,9 @@ void QENReport::WriteReport()
                        join->GetStatOk());
       const long long ko =
           static_cast<long long>(join->GetStatKoGeometry()) + join->GetStatKoTopology();
+      _joinRecorded = true;
+      _joinOk = join->GetStatOk();
+      _joinKo = ko;
       if (ko != 0) {
         WriteFormatted("%s%lld\n", Label("QENReport.Msg.joinresultKo").ConvertToChar(), ko);
         if (!_MessageEchecJoin.IsEmpty()) Write(_MessageEchecJoin.ConvertToChar());

@@ -1,5 +1,5 @@
 // The environment variables that steer the reporting lifecycle (log directory, reporting off, the
-// report kept across runs, statistics, error-log level and dump), each unset for the life of the
+// report kept across runs, statistics, error-log level and dump, the run summary), each unset for the life of the
 // scope and restored after, so that a test's report and error log do not depend on its caller.
 #pragma once
 
@@ -20,6 +20,7 @@ struct ReportingEnv
   ScopedEnv ktf{"QENDXKTFTools", std::nullopt};
   ScopedEnv level{"QENDXErrLevel", std::nullopt};
   ScopedEnv dump{"QENDXEnvVarDump", std::nullopt};
+  ScopedEnv summary{"QENDXJsonSummary", std::nullopt};
 };
 
 } // namespace qentest
