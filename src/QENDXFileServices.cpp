@@ -10,12 +10,12 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "QENDXEnvironmentVariable.h"
 #include "QENDXUnicodeString.h"
 #include "QENFile.h"
-#include "QENUtf8.h"
 #include "QENUuid.h"
 
 QENListValQENUnicodeString QENDXFileServices::_ResolvedValidFileNames;
@@ -28,23 +28,35 @@ namespace
 
 constexpr char kSeparator = '/';
 
-// Code points of a string (its storage is valid UTF-8; a stray byte would read as U+FFFD).
+// Bytes of the UTF-8 sequence that starts with lead (a platform string's storage is valid UTF-8).
+std::size_t SequenceLength(unsigned char lead) noexcept
+{
+  return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+// Code points of a string, decoded from its valid UTF-8 storage.
 std::u32string ToCodePoints(const QENUnicodeString& s)
 {
   std::u32string cps;
-  const auto* d = reinterpret_cast<const unsigned char*>(s.ConvertToChar());
-  const std::size_t n = s.GetLengthInByte();
+  const std::string_view d = s.View();
   cps.reserve(s.GetLengthInChar());
-  for (std::size_t i = 0, len = 0; i < n; i += len) cps.push_back(qen::utf8::Decode(d, n, i, len));
+  for (std::size_t i = 0; i < d.size();) {
+    const auto lead = static_cast<unsigned char>(d[i]);
+    const std::size_t len = std::min(SequenceLength(lead), d.size() - i);
+    char32_t cp = len == 1 ? lead : lead & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(d[i + k]) & 0x3F);
+    cps.push_back(cp);
+    i += len;
+  }
   return cps;
 }
 
 QENUnicodeString FromCodePoints(const std::u32string& cps)
 {
-  std::string bytes;
-  bytes.reserve(cps.size());
-  for (char32_t cp : cps) qen::utf8::Encode(cp, bytes);
-  return QENUnicodeString(std::string_view(bytes));
+  QENUnicodeString out;
+  for (const char32_t cp : cps) out.Append(QENUnicodeChar(cp));
+  return out;
 }
 
 // floor(sqrt(n)) without floating-point rounding.
@@ -602,10 +614,9 @@ HRESULT QENDXFileServices::EncodeString(const QENUnicodeString& text, QENUnicode
 {
   if (mode.View() == "UTF-8") {
     // Each byte becomes the character of the same value.
-    std::string encoded;
-    encoded.reserve(text.GetLengthInByte() * 2);
-    for (unsigned char b : text.View()) qen::utf8::Encode(b, encoded);
-    out = QENUnicodeString(std::string_view(encoded));
+    QENUnicodeString encoded;
+    for (const unsigned char b : text.View()) encoded.Append(QENUnicodeChar(char32_t{b}));
+    out = std::move(encoded);
     return S_OK;
   }
   if (mode.View() == "DYNAMIC_REARRANGE") {
@@ -621,14 +632,19 @@ HRESULT QENDXFileServices::DecodeString(const QENUnicodeString& text, QENUnicode
                                         const QENUnicodeString& mode)
 {
   if (mode.View() == "UTF-8") {
-    // Each character up to U+00FF is one byte of the encoded form.
+    // Each character up to U+00FF is one byte of the encoded form; a larger one keeps its own
+    // UTF-8 bytes.
+    const std::string_view d = text.View();
     std::string bytes;
-    bytes.reserve(text.GetLengthInChar());
-    for (char32_t c : ToCodePoints(text)) {
-      if (c <= 0xFF)
-        bytes.push_back(static_cast<char>(c));
+    bytes.reserve(d.size());
+    for (std::size_t i = 0; i < d.size();) {
+      const auto lead = static_cast<unsigned char>(d[i]);
+      const std::size_t len = std::min(SequenceLength(lead), d.size() - i);
+      if (len == 2 && lead <= 0xC3) // U+0080..U+00FF
+        bytes.push_back(static_cast<char>(((lead & 0x03) << 6) | (d[i + 1] & 0x3F)));
       else
-        qen::utf8::Encode(c, bytes);
+        bytes.append(d.substr(i, len));
+      i += len;
     }
     out = QENUnicodeString(std::string_view(bytes));
     return S_OK;
