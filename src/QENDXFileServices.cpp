@@ -17,6 +17,7 @@
 #include "QENDXUnicodeString.h"
 #include "QENFile.h"
 #include "QENUuid.h"
+#include "internal/QENPathJoin.h"
 
 QENListValQENUnicodeString QENDXFileServices::_ResolvedValidFileNames;
 QENRawCollint QENDXFileServices::_ResolvedValidFileNameCounters;
@@ -106,19 +107,6 @@ QENUnicodeString Transpose(const std::u32string& cps, std::size_t rows, std::siz
   for (std::size_t c = 0; c < cols; ++c)
     for (std::size_t r = 0; r < rows; ++r) read.push_back(grid[r * cols + c]);
   return FromCodePoints(read);
-}
-
-// Joins two path parts with one "/" between them.
-QENUnicodeString JoinPath(const QENUnicodeString& a, const QENUnicodeString& b)
-{
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  std::string s(a.View());
-  const bool endsWith = s.back() == kSeparator;
-  const bool startsWith = b.View().front() == kSeparator;
-  if (!endsWith && !startsWith) s.push_back(kSeparator);
-  s.append(endsWith && startsWith ? b.View().substr(1) : b.View());
-  return QENUnicodeString(std::string_view(s));
 }
 
 bool IsAbsolutePath(const QENUnicodeString& p)
@@ -542,8 +530,9 @@ HRESULT QENDXFileServices::GetRelativePath(const QENUnicodeString& from, const Q
   }
   QENUnicodeString result;
   for (int i = n + 1; i <= directoryElements && i < fromTokens.Size(); ++i)
-    result = JoinPath(result, QENUnicodeString(".."));
-  for (int i = n + 1; i <= toTokens.Size(); ++i) result = JoinPath(result, toTokens[i]);
+    result = qen::internal::JoinPath(result, QENUnicodeString(".."));
+  for (int i = n + 1; i <= toTokens.Size(); ++i)
+    result = qen::internal::JoinPath(result, toTokens[i]);
   out = result.IsEmpty() ? QENUnicodeString(".") : result;
   return S_OK;
 }
@@ -573,8 +562,8 @@ HRESULT QENDXFileServices::NewTemporaryFile(const QENUnicodeString& model, QENUn
   const QENUnicodeString stamp = GetTimeStamp();
   QENUnicodeString counter;
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const QENUnicodeString candidate =
-        JoinPath(dir, name + QENUnicodeString("_") + stamp + counter + QENUnicodeString(".") + ext);
+    const QENUnicodeString candidate = qen::internal::JoinPath(
+        dir, name + QENUnicodeString("_") + stamp + counter + QENUnicodeString(".") + ext);
     if (_QENFileAccess(candidate.ConvertToChar(), QEN_F_OK) != 0) {
       out = candidate;
       return S_OK;

@@ -19,6 +19,7 @@
 #include "QENXMLInputSource.h"
 #include "QENXMLOutputFactory.h"
 #include "QENXMLXSLTransformer.h"
+#include "internal/QENPathJoin.h"
 
 namespace
 {
@@ -26,15 +27,6 @@ namespace
 // Flags given to the archive for every open and extraction: replace existing entries and files,
 // check the archive's consistency.
 constexpr unsigned kArchiveFlags = QEN_ZIP_OVERWRITE | QEN_ZIP_CHECK; // 17
-
-// directory "/" name, without doubling a trailing "/" of directory.
-QENUnicodeString EntryPath(const QENUnicodeString& directory, const QENUnicodeString& name)
-{
-  std::string s(directory.View());
-  if (s.empty() || s.back() != '/') s.push_back('/');
-  s.append(name.View());
-  return QENUnicodeString(std::string_view(s));
-}
 
 struct ComponentKind
 {
@@ -117,7 +109,8 @@ HRESULT QENDXFileServices::ExtractFilesFromArchive(const QENUnicodeString& archi
     const HRESULT hr = zip.ExtractAll(directory, kArchiveFlags);
     if (hr == QEN_ZIP_E_REFUSED) return E_FAIL;
     if (SUCCEEDED(hr))
-      for (int i = 1; i <= names.Size(); ++i) files.Append(EntryPath(directory, names[i]));
+      for (int i = 1; i <= names.Size(); ++i)
+        files.Append(qen::internal::JoinPath(directory, names[i]));
   }
   return files.Size() == names.Size() ? S_OK : S_FALSE;
 }

@@ -24,6 +24,8 @@
 #include "QENMsg.h"
 #include "QENTime.h"
 #include "internal/QENLogFileNames.h"
+#include "internal/QENLogHeader.h"
+#include "internal/QENUtf8Cut.h"
 
 const char* const QENReport::JoinType = "300";
 
@@ -59,27 +61,6 @@ constexpr const char* kStatusKeys[8] = {
 // is ever given and their header lines are never written.
 bool GetFwName(QENUnicodeString& /*name*/) { return false; }
 bool GetRQTName(QENUnicodeString& /*name*/) { return false; }
-
-// Length of s cut to at most max bytes without splitting a UTF-8 sequence.
-std::size_t CutAtCharBoundary(const char* s, std::size_t n, std::size_t max)
-{
-  if (n <= max) return n;
-  std::size_t cut = max;
-  while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
-  return cut;
-}
-
-// Length of the first n bytes of s without a UTF-8 sequence cut off at their end.
-std::size_t TrimIncompleteSequence(const char* s, std::size_t n)
-{
-  std::size_t start = n;
-  while (start > 0 && (static_cast<unsigned char>(s[start - 1]) & 0xC0) == 0x80 && n - start < 3)
-    --start;
-  if (start == 0) return n;
-  const unsigned char lead = static_cast<unsigned char>(s[start - 1]);
-  const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  return n - (start - 1) < need ? start - 1 : n;
-}
 
 std::size_t DecimalLength(long long v)
 {
@@ -168,10 +149,10 @@ void QENReport::WriteFormatted(const char* format, ...)
   if (n < 0) return;
   if (static_cast<std::size_t>(n) >= sizeof _Line) {
     // Cut: keep whole characters, and the line feed of a line that had one.
-    std::size_t len = TrimIncompleteSequence(_Line, sizeof _Line - 1);
+    std::size_t len = qen::internal::WholeCharacters(_Line, sizeof _Line - 1);
     const std::size_t fmtLen = std::strlen(format);
     if (fmtLen > 0 && format[fmtLen - 1] == '\n') {
-      if (len == sizeof _Line - 1) len = TrimIncompleteSequence(_Line, len - 1);
+      if (len == sizeof _Line - 1) len = qen::internal::WholeCharacters(_Line, len - 1);
       _Line[len++] = '\n';
     }
     _Line[len] = '\0';
@@ -238,16 +219,14 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
 
     Write(HeaderValue(_ReportPath));
     Write("\n\n\n");
-    if (!input.IsEmpty() && input != output) {
-      Write(Label("QENReport.Msg.Input").ConvertToChar());
-      Write(HeaderValue(input));
-      Write("\n");
+    const qen::internal::InputOutputLines lines =
+        qen::internal::RunInputOutputLines(_Catalog, input, output);
+    if (!lines.input.empty()) {
+      Write(lines.input.c_str());
       _InputName = input;
     }
-    if (!output.IsEmpty()) {
-      Write(Label("QENReport.Msg.Output").ConvertToChar());
-      Write(HeaderValue(output));
-      Write("\n");
+    if (!lines.output.empty()) {
+      Write(lines.output.c_str());
       _OutputName = output;
     }
     QENDXStats* stats = QENDXStats::QENDXStatsCurrent;
@@ -452,11 +431,12 @@ HRESULT QENReport::PutReport(const QENUnicodeString& element, const QENUnicodeSt
     constexpr std::size_t cap = sizeof _Line - 1;
     if (tail.size() > cap) {
       const std::size_t headRoom = std::min(head.size(), cap / 2);
-      head.resize(CutAtCharBoundary(head.data(), head.size(), headRoom));
-      tail.resize(CutAtCharBoundary(tail.data(), tail.size() - 1, cap - head.size() - 1));
+      head.resize(qen::internal::CutAtCharBoundary(head.data(), head.size(), headRoom));
+      tail.resize(
+          qen::internal::CutAtCharBoundary(tail.data(), tail.size() - 1, cap - head.size() - 1));
       tail.push_back('\n');
     } else {
-      head.resize(CutAtCharBoundary(head.data(), head.size(), cap - tail.size()));
+      head.resize(qen::internal::CutAtCharBoundary(head.data(), head.size(), cap - tail.size()));
     }
     head.append(tail);
     Write(_DetailText.c_str());
