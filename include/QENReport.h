@@ -45,12 +45,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <unordered_map>
+#include <memory>
 
 #include "KorvaneExport.h"
 #include "QENCollections.h"
-#include "QENMsgCatalog.h"
 #include "QENReportByType.h"
 #include "QENTypes.h"
 #include "QENUnicodeString.h"
@@ -137,11 +135,7 @@ public:
   {
     return _ListOfReportByType ? _ListOfReportByType->Size() : 0;
   }
-  QENListPtrQENReportByType* GetListOfReportByType() const noexcept
-  {
-    _ListHandedOut = true; // from now on the caller may edit the list behind the index
-    return _ListOfReportByType;
-  }
+  QENListPtrQENReportByType* GetListOfReportByType() const noexcept;
 
   // The conversion status, except that 1 becomes 0 when the overall validation-property status is 0.
   void GetConversionStatus(std::int32_t& status) const noexcept;
@@ -226,7 +220,6 @@ protected:
   const char* HeaderValue(const QENUnicodeString& value) const;
 
 private:
-  struct DetailTexts;
   void RecordCount(const QENUnicodeString& type, std::int32_t status, std::int32_t count);
   QENReportByType* FindRecord(const QENUnicodeString& type);
   const QENReportByType* FindRecord(const QENUnicodeString& type) const;
@@ -259,22 +252,11 @@ private:
   unsigned int _RunTimer = 0;
   QENUnicodeString _ToolLevelText;
 
-  // The catalog "Report" as loaded by this report, and the detail-line texts taken from it once.
-  QENMsgCatalog _Catalog;
-  DetailTexts* _DetailTexts = nullptr;
-  // Position of the first record of each type, for PutReport; rebuilt when the list changed behind it. The
-  // hasher is a type of our own so that lookups hash even in small tables (libstdc++ scans small
-  // tables whose hasher it does not know to be fast, comparing every key).
-  struct TypeHash
-  {
-    std::size_t operator()(const std::string& s) const noexcept;
-  };
-  std::unordered_map<std::string, int, TypeHash> _Index; // type -> position in the list
-  int _IndexedSize = 0;
-  int _LastPosition = 0;               // position of the record of the previous count (0: none)
-  mutable bool _ListHandedOut = false; // GetListOfReportByType was called: misses are checked too
-  std::string _DetailText;             // the two parts of a detail line, written at once
-  std::string _DetailTail;             // the type and outcome part of a detail line
+  // What the report keeps beside its data, private to its sources: the catalog "Report" as loaded,
+  // the detail-line texts taken from it once, the type index of PutReport and the detail-line
+  // buffers.
+  struct Impl;
+  std::unique_ptr<Impl> _impl;
 
   static std::int32_t _ConversionStatus;
   static std::int32_t _StatusVP;

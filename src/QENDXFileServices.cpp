@@ -21,8 +21,6 @@
 
 QENListValQENUnicodeString QENDXFileServices::_ResolvedValidFileNames;
 QENRawCollint QENDXFileServices::_ResolvedValidFileNameCounters;
-std::vector<std::uint64_t> QENDXFileServices::_ResolvedValidFileNameIndex;
-std::uint32_t QENDXFileServices::_ResolvedValidFileNameIndexCount = 0;
 
 namespace
 {
@@ -270,6 +268,12 @@ QENUnicodeString RegistryKey(const QENUnicodeString& name, const QENUnicodeStrin
   return key;
 }
 
+// Beside the registry's lists, for constant-time lookups: an open-addressing table of the keys'
+// positions. Each slot is 0 (empty) or a 32-bit hash of the key (high half) and the key's 1-based
+// position in the lists (low half); the table is a power of two in size and at most half full.
+std::vector<std::uint64_t> g_resolvedNameIndex;
+std::uint32_t g_resolvedNameIndexCount = 0;
+
 } // namespace
 
 // Position (1-based) of key in the registry, 0 when absent.
@@ -316,14 +320,14 @@ HRESULT QENDXFileServices::GetResolvedValidSaveFileName(const QENUnicodeString& 
   const auto append = [](QENUnicodeString&& key, std::uint32_t hash) {
     _ResolvedValidFileNames.Append(std::move(key));
     _ResolvedValidFileNameCounters.Append(1);
-    IndexResolvedName(_ResolvedValidFileNameIndex, _ResolvedValidFileNameIndexCount, hash,
+    IndexResolvedName(g_resolvedNameIndex, g_resolvedNameIndexCount, hash,
                       _ResolvedValidFileNames.Size());
   };
 
   QENUnicodeString key = RegistryKey(clean, extension);
   const std::uint32_t hash = KeyHash(key.View());
   const int position =
-      LocateResolvedName(_ResolvedValidFileNameIndex, _ResolvedValidFileNames, key.View(), hash);
+      LocateResolvedName(g_resolvedNameIndex, _ResolvedValidFileNames, key.View(), hash);
   if (position == 0 || _ResolvedValidFileNames.Size() != _ResolvedValidFileNameCounters.Size()) {
     append(std::move(key), hash);
     out = clean;
@@ -343,7 +347,7 @@ HRESULT QENDXFileServices::GetResolvedValidSaveFileName(const QENUnicodeString& 
     result.Append(number);
     resultKey = RegistryKey(result, extension);
     resultHash = KeyHash(resultKey.View());
-    if (LocateResolvedName(_ResolvedValidFileNameIndex, _ResolvedValidFileNames, resultKey.View(),
+    if (LocateResolvedName(g_resolvedNameIndex, _ResolvedValidFileNames, resultKey.View(),
                            resultHash) == 0)
       break;
   }
@@ -357,8 +361,8 @@ void QENDXFileServices::ReleaseResolvedValidFileNamesData()
 {
   _ResolvedValidFileNames.RemoveAll();
   _ResolvedValidFileNameCounters.RemoveAll();
-  std::vector<std::uint64_t>().swap(_ResolvedValidFileNameIndex);
-  _ResolvedValidFileNameIndexCount = 0;
+  std::vector<std::uint64_t>().swap(g_resolvedNameIndex);
+  g_resolvedNameIndexCount = 0;
 }
 
 QENUnicodeString QENDXFileServices::TransformToValidFileName(const QENUnicodeString& name)

@@ -7,7 +7,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "QENDXAnnotationSetVP.h"
@@ -22,6 +26,7 @@
 #include "QENEnvironment.h"
 #include "QENFile.h"
 #include "QENMsg.h"
+#include "QENMsgCatalog.h"
 #include "QENTime.h"
 #include "internal/QENLogFileNames.h"
 #include "internal/QENLogHeader.h"
@@ -70,13 +75,33 @@ std::size_t DecimalLength(long long v)
 
 } // namespace
 
-struct QENReport::DetailTexts
+struct QENReport::Impl
 {
-  QENUnicodeString type;
-  QENUnicodeString status[8];
+  // The catalog "Report" as loaded by this report.
+  QENMsgCatalog catalog;
+  // The detail-line texts, taken from the catalog at the first detail line.
+  bool detailTextsLoaded = false;
+  QENUnicodeString detailType;
+  QENUnicodeString detailStatus[8]; // by status + 1
+  // Position of the first record of each type, for PutReport; rebuilt when the list changed
+  // behind it. The hasher is a type of our own so that lookups hash even in small tables
+  // (libstdc++ scans small tables whose hasher it does not know to be fast, comparing every key).
+  struct TypeHash
+  {
+    std::size_t operator()(const std::string& s) const noexcept
+    {
+      return std::hash<std::string_view>()(s);
+    }
+  };
+  std::unordered_map<std::string, int, TypeHash> index; // type -> position in the list
+  int indexedSize = 0;
+  int lastPosition = 0;       // position of the record of the previous count (0: none)
+  bool listHandedOut = false; // GetListOfReportByType was called: misses are checked too
+  std::string detailHead;     // the id and element part of a detail line, then the whole line
+  std::string detailTail;     // the type and outcome part of a detail line
 };
 
-QENReport::QENReport()
+QENReport::QENReport() : _impl(std::make_unique<Impl>())
 {
   _Line[0] = '\0';
   _RunClock = QENGetProcessClock();
@@ -105,7 +130,6 @@ QENReport::~QENReport()
     delete _ListOfReportByType;
   }
   delete _Stats;
-  delete _DetailTexts;
   QENReleaseTimes(_RunTimer);
 }
 
@@ -164,13 +188,13 @@ void QENReport::FlushReport() { Flush(); }
 
 int QENReport::LoadCatalog()
 {
-  if (_Catalog.IsLoaded()) return 1;
-  return _Catalog.LoadMsgCatalog(kCatalog);
+  if (_impl->catalog.IsLoaded()) return 1;
+  return _impl->catalog.LoadMsgCatalog(kCatalog);
 }
 
 QENUnicodeString QENReport::Label(const char* key)
 {
-  return QENMsg::BuildMessage(_Catalog.GetCatalogMsg(key));
+  return QENMsg::BuildMessage(_impl->catalog.GetCatalogMsg(key));
 }
 
 const char* QENReport::HeaderValue(const QENUnicodeString& value) const
@@ -220,7 +244,7 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
     Write(HeaderValue(_ReportPath));
     Write("\n\n\n");
     const qen::internal::InputOutputLines lines =
-        qen::internal::RunInputOutputLines(_Catalog, input, output);
+        qen::internal::RunInputOutputLines(_impl->catalog, input, output);
     if (!lines.input.empty()) {
       Write(lines.input.c_str());
       _InputName = input;
@@ -307,29 +331,30 @@ void QENReport::UpdateConversionStatus(std::int32_t status) noexcept
   if (status != 1 && status != 3 && status != 4) _ConversionStatus = 0;
 }
 
-std::size_t QENReport::TypeHash::operator()(const std::string& s) const noexcept
+QENListPtrQENReportByType* QENReport::GetListOfReportByType() const noexcept
 {
-  return std::hash<std::string_view>()(s);
+  _impl->listHandedOut = true; // from now on the caller may edit the list behind the index
+  return _ListOfReportByType;
 }
 
 void QENReport::RebuildIndex()
 {
-  _LastPosition = 0;
-  _Index.clear();
-  _IndexedSize = 0;
+  _impl->lastPosition = 0;
+  _impl->index.clear();
+  _impl->indexedSize = 0;
   if (!_ListOfReportByType) return;
   for (int i = 1; i <= _ListOfReportByType->Size(); ++i) {
     const QENReportByType* r = (*_ListOfReportByType)[i];
-    if (r) _Index.emplace(r->GetTyp().Bytes(), i);
+    if (r) _impl->index.emplace(r->GetTyp().Bytes(), i);
   }
-  _IndexedSize = _ListOfReportByType->Size();
+  _impl->indexedSize = _ListOfReportByType->Size();
 }
 
 QENReportByType* QENReport::FindRecord(const QENUnicodeString& type)
 {
   if (!_ListOfReportByType) return nullptr;
   QENListPtrQENReportByType& list = *_ListOfReportByType;
-  if (_IndexedSize != list.Size()) RebuildIndex();
+  if (_impl->indexedSize != list.Size()) RebuildIndex();
   // The index keeps positions, and every hit is checked against the live list, so a list sorted or
   // edited through GetListOfReportByType is never read through a stale pointer; once the list has
   // been handed out, a miss is checked against the list as well (a record may have been retyped).
@@ -338,20 +363,20 @@ QENReportByType* QENReport::FindRecord(const QENUnicodeString& type)
     QENReportByType* r = list[position];
     return r && r->GetTyp() == type ? r : nullptr;
   };
-  if (QENReportByType* r = at(_LastPosition)) return r;
-  auto it = _Index.find(type.Bytes());
-  if (it != _Index.end()) {
+  if (QENReportByType* r = at(_impl->lastPosition)) return r;
+  auto it = _impl->index.find(type.Bytes());
+  if (it != _impl->index.end()) {
     if (QENReportByType* r = at(it->second)) {
-      _LastPosition = it->second;
+      _impl->lastPosition = it->second;
       return r;
     }
-  } else if (!_ListHandedOut) {
+  } else if (!_impl->listHandedOut) {
     return nullptr; // only this report changes the list: a miss is a new type
   }
   RebuildIndex(); // reordered or edited behind the index
-  it = _Index.find(type.Bytes());
-  if (it == _Index.end()) return nullptr;
-  _LastPosition = it->second;
+  it = _impl->index.find(type.Bytes());
+  if (it == _impl->index.end()) return nullptr;
+  _impl->lastPosition = it->second;
   return list[it->second];
 }
 
@@ -373,9 +398,9 @@ void QENReport::RecordCount(const QENUnicodeString& type, std::int32_t status, s
     r = new QENReportByType();
     r->SetTyp(type);
     _ListOfReportByType->Append(r);
-    if (_IndexedSize == _ListOfReportByType->Size() - 1) {
-      _Index.emplace(type.Bytes(), _ListOfReportByType->Size());
-      _IndexedSize = _ListOfReportByType->Size();
+    if (_impl->indexedSize == _ListOfReportByType->Size() - 1) {
+      _impl->index.emplace(type.Bytes(), _ListOfReportByType->Size());
+      _impl->indexedSize = _ListOfReportByType->Size();
     }
   }
   switch (status) {
@@ -406,21 +431,22 @@ HRESULT QENReport::PutReport(const QENUnicodeString& element, const QENUnicodeSt
   if (_ForeignInput == 1 && _Descriptor && (_DetailFlag == 1 || status != 1) &&
       type.View() != JoinType)
   {
-    if (!_DetailTexts) {
-      _DetailTexts = new DetailTexts();
-      _DetailTexts->type = Label("QENReport.Msg.Type");
-      for (int i = 0; i < 8; ++i) _DetailTexts->status[i] = Label(kStatusKeys[i]);
+    Impl& impl = *_impl;
+    if (!impl.detailTextsLoaded) {
+      impl.detailType = Label("QENReport.Msg.Type");
+      for (int i = 0; i < 8; ++i) impl.detailStatus[i] = Label(kStatusKeys[i]);
+      impl.detailTextsLoaded = true;
     }
     // The whole line fits the line buffer: the type and outcome part ends it, and the element part
     // is cut (at a character boundary) to the room left. A type so long that the outcome part
     // alone does not fit leaves the element at most half the line and is cut itself, keeping the
     // line feed.
-    std::string& tail = _DetailTail;
-    tail.assign(_DetailTexts->type.View());
+    std::string& tail = _impl->detailTail;
+    tail.assign(impl.detailType.View());
     tail.append(type.View());
-    tail.append(_DetailTexts->status[status + 1].View());
+    tail.append(impl.detailStatus[status + 1].View());
     tail.push_back('\n');
-    std::string& head = _DetailText;
+    std::string& head = _impl->detailHead;
     head.clear();
     if (id) {
       head.push_back('#');
@@ -439,7 +465,7 @@ HRESULT QENReport::PutReport(const QENUnicodeString& element, const QENUnicodeSt
       head.resize(qen::internal::CutAtCharBoundary(head.data(), head.size(), cap - tail.size()));
     }
     head.append(tail);
-    Write(_DetailText.c_str());
+    Write(_impl->detailHead.c_str());
   }
   return S_OK;
 }
