@@ -46,6 +46,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "KorvaneExport.h"
 #include "QENCollections.h"
@@ -143,6 +144,10 @@ public:
 
   // Writes the summary (see the top of this header). Leaves the file open.
   void WriteReport();
+  // The summary table alone (from its first rule to the blank line after its last), as
+  // WriteReport would write it for the records counted so far, the join results left out; empty
+  // when the catalog "Report" is missing. Writes nothing and changes no record.
+  std::string FormatSummaryTable();
   // Pushes the buffered lines to the file (the header and the summary flush themselves).
   void FlushReport();
 
@@ -220,6 +225,10 @@ protected:
   const char* HeaderValue(const QENUnicodeString& value) const;
 
 private:
+  // The steps of WriteReport: the heading and legend, the join results, the closing rule and times.
+  void WriteSummaryHeading();
+  void WriteJoinResults(const QENReportByType& join);
+  void WriteTimes(const long long (&totals)[6]);
   void RecordCount(const QENUnicodeString& type, std::int32_t status, std::int32_t count);
   QENReportByType* FindRecord(const QENUnicodeString& type);
   const QENReportByType* FindRecord(const QENUnicodeString& type) const;
