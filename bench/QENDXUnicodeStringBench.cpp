@@ -4,7 +4,11 @@
 //   sorting 1,000,000 file-like names with the natural order (operator<), beside std::sort with
 //   glibc's strverscmp on the 8-bit forms;
 //   a ToUTF8/FromUTF8 round trip of 1 MiB of mixed ASCII and non-ASCII text, beside a std::string
-//   copy of the same bytes.
+//   copy of the same bytes, and beside the two copies a round trip makes at least (a
+//   std::vector<char> and a std::string, both alive at once, as in the round trip): with two
+//   1 MiB blocks freed per iteration glibc gives the memory back to the system and faults it in
+//   again on the next, which costs far more than the bytes' work; the two-copies figure has that
+//   cost too, so the ratio to it is the conversion's own.
 // Each library figure is printed with its baseline and the ratio at the end of the run.
 #include <benchmark/benchmark.h>
 
@@ -208,6 +212,24 @@ void Utf8RoundTrip_1MiB_Baseline(benchmark::State& state)
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.size()));
 }
 
+// The allocations and copies of a round trip without the conversion: the bytes into a vector, and
+// the vector's bytes into a string, the two alive at once.
+void TwoCopies(benchmark::State& state, const std::string& s)
+{
+  for (auto _ : state) {
+    const std::vector<char> bytes(s.data(), s.data() + s.size() + 1);
+    std::string back(bytes.data(), bytes.size() - 1);
+    benchmark::DoNotOptimize(back.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.size()));
+}
+
+void Utf8RoundTrip_1MiB_TwoCopies(benchmark::State& state) { TwoCopies(state, TheData().big); }
+void Utf8RoundTripAscii_1MiB_TwoCopies(benchmark::State& state)
+{
+  TwoCopies(state, TheData().bigAscii);
+}
+
 // The same round trip over 1 MiB of ASCII only, where decoding takes the ASCII path.
 void Utf8RoundTripAscii_1MiB_Library(benchmark::State& state)
 {
@@ -240,20 +262,25 @@ BENCHMARK(Utf8RoundTrip_1MiB_Library)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Utf8RoundTrip_1MiB_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Utf8RoundTripAscii_1MiB_Library)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Utf8RoundTripAscii_1MiB_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Utf8RoundTrip_1MiB_TwoCopies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Utf8RoundTripAscii_1MiB_TwoCopies)->Unit(benchmark::kMicrosecond);
 
 // A ratio line for each "<workload>_Library" against "<workload>_Baseline".
 void PrintRatios(const korvanebench::RecordingReporter& reporter)
 {
-  std::printf("\n%-32s %14s %14s %8s\n", "workload", "library", "baseline", "ratio");
+  std::printf("\n%-38s %14s %14s %8s\n", "workload", "library", "baseline", "ratio");
   for (const auto& [name, lib] : reporter.Figures()) {
     const std::size_t cut = name.find("_Library");
     if (cut == std::string::npos) continue;
     const std::string workload = name.substr(0, cut);
     const std::string rest = name.substr(cut + 8);
-    const korvanebench::Figure* base = reporter.Find(workload + "_Baseline" + rest);
-    if (!base) continue;
-    std::printf("%-32s %11.3f %-2s %11.3f %-2s %7.2fx\n", (workload + rest).c_str(), lib.time,
-                lib.UnitName(), base->time, base->UnitName(), lib.time / base->time);
+    for (const char* kind : {"_Baseline", "_TwoCopies"}) {
+      const korvanebench::Figure* base = reporter.Find(workload + kind + rest);
+      if (!base) continue;
+      const std::string label = workload + rest + (kind[1] == 'T' ? " vs two copies" : "");
+      std::printf("%-38s %11.3f %-2s %11.3f %-2s %7.2fx\n", label.c_str(), lib.time, lib.UnitName(),
+                  base->time, base->UnitName(), lib.time / base->time);
+    }
   }
 }
 

@@ -30,6 +30,7 @@
 #include "SampleAnnotations.h"
 #include "SampleMapping.h"
 #include "SampleModelChecks.h"
+#include "SampleNeutralIDs.h"
 
 namespace
 {
@@ -210,6 +211,7 @@ int Translate(const std::string& modelPath)
   }
   CheckSampleGeometry(m.geometry);
   EndTimer(kTransferTimer);
+  sample::ReportNeutralIDs(*report, modelPath, m.types, &EntityType::type);
 
   StartTimer(kJoinTimer);
   if (m.joined > 0) report->PutReport(QENReport::JoinType, 1, m.joined);

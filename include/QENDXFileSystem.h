@@ -61,7 +61,8 @@ KORVANE_API bool Copy(const QENDXUnicodeString& source, const QENDXUnicodeString
 KORVANE_API bool Move(const QENDXUnicodeString& source, const QENDXUnicodeString& destination);
 // Removes a regular file, or a directory with everything inside it; a link to either is removed
 // itself. True when something was removed without error; false for a missing path, any other kind
-// of entry, the root directory, and a directory named with "." or ".." as its last element.
+// of entry, the root directory, a directory named with "." or ".." as its last element, and a link
+// named with a trailing "/" (nothing is removed through it).
 KORVANE_API bool Delete(const QENDXUnicodeString& path);
 // Creates every missing directory along path. True only when the last one was created by this call.
 KORVANE_API bool CreateDirectoryW(const QENDXUnicodeString& path);

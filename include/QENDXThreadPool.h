@@ -91,12 +91,16 @@ public:
 
 private:
   void Push(std::function<void()> task);
-  void ConsumeTask();
+  // The worker loop of the workers started under generation.
+  void ConsumeTask(std::uint64_t generation);
   bool IsOwnWorker() const;
 
   std::atomic<bool> _stopping{false};
   std::size_t _waiting = 0; // callers inside Wait
   std::uint64_t _busy = 0;  // workers running a task or not yet at the queue
+  // Counts the Shutdowns: a worker ends once its own generation is over, even when a Reset on
+  // another thread has already cleared the stopping flag again.
+  std::uint64_t _generation = 0;
   mutable std::mutex _mutex;
   std::condition_variable _taskCondition;
   std::condition_variable _idleCondition;

@@ -10,6 +10,7 @@
 //
 // Results: the send step's result of the HTTP client (S_OK once an answer was read); 0x8000FFFF
 // (E_UNEXPECTED) when the request cannot be opened (e.g. a URL with blanks or non-ASCII bytes);
+// E_INVALIDARG, nothing sent, when a header name or value holds a CR, LF or NUL;
 // the client's failure (QENHttpClient.h: connection, timeout, TLS, broken transfer, body cap) when
 // the transfer fails at any step. The HTTP status, headers and body of the answer are in the
 // response whatever its status.

@@ -170,7 +170,7 @@ public:
   // 0 when none did. After such a failure the file is closed (IsOpen() is false), one line naming
   // the file and the reason has gone to standard error, and later lines are dropped; the results
   // of PutReport and the other calls stay as documented.
-  int GetWriteError() const noexcept { return _WriteError; }
+  int GetWriteError() const noexcept { return _writeError; }
   std::int32_t GetForeignInput() const noexcept { return _ForeignInput; }
   std::int32_t GetDetailFlag() const noexcept { return _DetailFlag; }
   const QENUnicodeString& GetInputName() const noexcept { return _InputName; }
@@ -242,7 +242,7 @@ private:
   unsigned int _Descriptor = 0;
   char _Line[LineBufferSize];
   std::int32_t _Written = 0;
-  int _WriteError = 0; // errno of the first failed write, 0 when none
+  int _writeError = 0; // errno of the first failed write, 0 when none
   QENUnicodeString _ReportPath;
   QENUnicodeString _InputName;
   QENUnicodeString _OutputName;

@@ -46,6 +46,16 @@ bool Usable(const fs::path& p) noexcept
   return !p.empty() && p.native().find('\0') == std::string::npos;
 }
 
+// p without its trailing separators (a root of separators only stays): the entry itself, where
+// the system, through "link/", reaches what a link points to.
+fs::path WithoutTrailingSeparators(const fs::path& p)
+{
+  const std::string& s = p.native();
+  const std::size_t end = s.find_last_not_of('/');
+  if (end == std::string::npos || end + 1 == s.size()) return p;
+  return fs::path(s.substr(0, end + 1));
+}
+
 // query(path, ec) on a usable path; false when it says no or the status could not be read.
 template <class Query>
 bool StatusQuery(const fs::path& path, Query query)
@@ -273,7 +283,9 @@ bool Move(const QENDXUnicodeString& source, const QENDXUnicodeString& destinatio
     const fs::path to = ToPath(destination);
     if (!Usable(from) || !Usable(to)) return false;
     std::error_code ec;
-    const fs::file_status st = fs::symlink_status(from, ec);
+    // The entry itself: "link/" is a link, which rename refuses to move as a directory, and which
+    // a move across file systems must not empty either.
+    const fs::file_status st = fs::symlink_status(WithoutTrailingSeparators(from), ec);
     if (ec) return false;
     // rename would replace an empty directory; a directory is never replaced.
     if (fs::is_directory(fs::symlink_status(to, ec))) return false;
@@ -290,6 +302,11 @@ bool Delete(const QENDXUnicodeString& path)
     const fs::path p = ToPath(path);
     if (!Usable(p)) return false;
     std::error_code ec;
+    // Through "link/", remove_all would empty the directory the link points to and then fail on
+    // the link: refused, nothing removed.
+    const fs::path entry = WithoutTrailingSeparators(p);
+    if (entry.native().size() != p.native().size() && fs::is_symlink(fs::symlink_status(entry, ec)))
+      return false;
     const fs::file_status own = fs::symlink_status(p, ec);
     if (ec) return false;
     if (fs::is_symlink(own)) {

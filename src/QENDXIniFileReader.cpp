@@ -145,10 +145,9 @@ HRESULT QENDXIniFileReader::ReadSettingsFromFile(std::fstream& file, SETTINGS_MA
         if (got <= 0) break;
 
         std::size_t lineStart = 0;
-        while (const void* lf = std::memchr(block.data() + scanFrom, '\n', block.size() - scanFrom))
+        for (std::size_t lineEnd = block.find('\n', scanFrom); lineEnd != std::string::npos;
+             lineEnd = block.find('\n', scanFrom))
         {
-          const std::size_t lineEnd =
-              static_cast<std::size_t>(static_cast<const char*>(lf) - block.data());
           state.Line(std::string_view(block.data() + lineStart, lineEnd - lineStart));
           lineStart = lineEnd + 1;
           scanFrom = lineStart;

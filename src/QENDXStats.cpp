@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,15 +67,16 @@ std::int64_t HostMemoryInUse()
 QENDXStats::ClockSource g_clockSource = &QENGetProcessClock;
 QENDXStats::MemorySource g_memorySource = &HostMemoryInUse;
 
-// Group header of each timer (index into kGroupHeaders), or -1.
+// Group header of each timer (index into kGroupHeaders), or -1. A small integer type, not a
+// character type, so that reading an entry is plainly a number.
 struct GroupIndex
 {
-  signed char of[QENDXStats::NbTimers];
+  std::int16_t of[QENDXStats::NbTimers];
   constexpr GroupIndex() : of()
   {
     for (auto& g : of) g = -1;
     for (int i = 0; i < static_cast<int>(sizeof kGroupHeaders / sizeof kGroupHeaders[0]); ++i)
-      of[kGroupHeaders[i].timer] = static_cast<signed char>(i);
+      of[kGroupHeaders[i].timer] = static_cast<std::int16_t>(i);
   }
 };
 constexpr GroupIndex kGroupOf;

@@ -64,11 +64,14 @@ void QENDXThreadPool::Reset(std::size_t count)
   const std::size_t n = DetermineThreadCount(count);
   std::lock_guard<std::mutex> lock(_mutex);
   _stopping.store(false, std::memory_order_release);
-  _busy = n;
-  _workers.reserve(n);
+  // Added, not set: workers that a Reset on another thread started since the Shutdown above may
+  // not have reached the queue yet, and each of them still takes its own count off.
+  _busy += n;
+  const std::uint64_t generation = _generation;
+  _workers.reserve(_workers.size() + n);
   for (std::size_t i = 0; i < n; ++i) {
     try {
-      _workers.emplace_back([this] { ConsumeTask(); });
+      _workers.emplace_back([this, generation] { ConsumeTask(generation); });
     } catch (...) {
       // The workers never started are not busy; the started ones keep running.
       _busy -= n - i;
@@ -90,6 +93,7 @@ void QENDXThreadPool::Shutdown()
         throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur),
                                 "QENDXThreadPool::Shutdown from one of its own workers");
     _stopping.store(true, std::memory_order_release);
+    ++_generation;
     workers.swap(_workers);
     _threadCount.store(0, std::memory_order_release);
   }
@@ -145,7 +149,7 @@ bool QENDXThreadPool::IsOwnWorker() const
   return false;
 }
 
-void QENDXThreadPool::ConsumeTask()
+void QENDXThreadPool::ConsumeTask(std::uint64_t generation)
 {
   std::unique_lock<std::mutex> lock(_mutex);
   --_busy; // this worker is now at the queue
@@ -153,9 +157,11 @@ void QENDXThreadPool::ConsumeTask()
     // Every read of the flags, the count and the queue happens under the lock.
     if (_waiting && _busy == 0 && (_tasks.empty() || _stopping.load(std::memory_order_relaxed)))
       _idleCondition.notify_all();
-    _taskCondition.wait(
-        lock, [this] { return _stopping.load(std::memory_order_relaxed) || !_tasks.empty(); });
-    if (_stopping.load(std::memory_order_relaxed)) return;
+    const auto over = [this, generation] {
+      return _stopping.load(std::memory_order_relaxed) || generation != _generation;
+    };
+    _taskCondition.wait(lock, [&] { return over() || !_tasks.empty(); });
+    if (over()) return;
     std::function<void()> task = std::move(_tasks.front());
     _tasks.pop_front();
     ++_busy;

@@ -60,16 +60,17 @@ struct HexTables
 };
 constexpr HexTables kHex;
 
-inline unsigned char ReadHexPair(unsigned char first, unsigned char second) noexcept
+[[nodiscard]] inline unsigned char ReadHexPair(unsigned char first, unsigned char second) noexcept
 {
   return static_cast<unsigned char>(kHex.high[first] | kHex.low[second]);
 }
 
-inline bool IsDigitByte(unsigned char c) noexcept { return c >= '0' && c <= '9'; }
+[[nodiscard]] inline bool IsDigitByte(unsigned char c) noexcept { return c >= '0' && c <= '9'; }
 
 // Reads the digit run starting at d[i] (a digit) as a signed 64-bit decimal integer; a value
 // beyond the signed 64-bit range reads as 0. Advances i past the run.
-inline std::int64_t ReadDigitRun(const unsigned char* d, std::size_t n, std::size_t& i) noexcept
+[[nodiscard]] inline std::int64_t ReadDigitRun(const unsigned char* d, std::size_t n,
+                                               std::size_t& i) noexcept
 {
   // Eighteen digits always fit; only longer runs need the range check.
   std::uint64_t v = 0;
@@ -92,8 +93,8 @@ inline std::int64_t ReadDigitRun(const unsigned char* d, std::size_t n, std::siz
 }
 
 // Length of the common prefix of two byte ranges, compared eight bytes at a time.
-inline std::size_t CommonPrefix(const unsigned char* a, const unsigned char* b,
-                                std::size_t n) noexcept
+[[nodiscard]] inline std::size_t CommonPrefix(const unsigned char* a, const unsigned char* b,
+                                              std::size_t n) noexcept
 {
   std::size_t m = 0;
   for (; m + 8 <= n; m += 8) {
@@ -113,7 +114,7 @@ inline std::size_t CommonPrefix(const unsigned char* a, const unsigned char* b,
 // Natural order over the UTF-8 forms. Stepping byte by byte is the same as stepping character by
 // character: the stored form is valid UTF-8, digits are single bytes and never continuation
 // bytes, equal characters have equal byte sequences, and UTF-8 byte order is code point order.
-bool NaturalLess(const QENUnicodeString& a, const QENUnicodeString& b) noexcept
+[[nodiscard]] bool NaturalLess(const QENUnicodeString& a, const QENUnicodeString& b) noexcept
 {
   const auto* pa = reinterpret_cast<const unsigned char*>(a.View().data());
   const auto* pb = reinterpret_cast<const unsigned char*>(b.View().data());
@@ -159,7 +160,7 @@ bool NaturalLess(const QENUnicodeString& a, const QENUnicodeString& b) noexcept
 
 // The tokens that next(tokenizer) gives over text, up to the first empty one.
 template <class Next>
-std::vector<QENDXUnicodeString> CollectTokens(const QENUnicodeString& text, Next next)
+[[nodiscard]] std::vector<QENDXUnicodeString> CollectTokens(const QENUnicodeString& text, Next next)
 {
   std::vector<QENDXUnicodeString> tokens;
   QENToken tokenizer(text, 0);
@@ -168,7 +169,7 @@ std::vector<QENDXUnicodeString> CollectTokens(const QENUnicodeString& text, Next
   return tokens;
 }
 
-inline std::uint64_t FromPlatformPosition(int pos) noexcept
+[[nodiscard]] inline std::uint64_t FromPlatformPosition(int pos) noexcept
 {
   // -1 becomes npos by sign extension.
   return static_cast<std::uint64_t>(static_cast<std::int64_t>(pos));

@@ -53,6 +53,13 @@ std::int32_t ReadStatus(std::string_view text)
   return static_cast<std::int32_t>(value);
 }
 
+// A header name or value that could end its line early: a CR or LF would start header lines of
+// its own (a value taken from an answer could inject them), a NUL would cut the line short.
+bool BreaksHeaderLine(const QENString& text)
+{
+  return text.View().find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
 void ParseHeaders(std::string_view raw, QENDXWebServices::HeaderMap& headers)
 {
   const QENDXUnicodeString text = QENDXUnicodeString::FromUTF8(raw);
@@ -100,6 +107,9 @@ HRESULT QENDXWebServices::HTTP_POST(const HTTPRequest& request, HTTPResponse& re
 HRESULT QENDXWebServices::SendHTTPRequest(HTTPQueryMethod method, const HTTPRequest& request,
                                           HTTPResponse& response)
 {
+  for (const auto& [name, value] : request.Headers)
+    if (BreaksHeaderLine(name) || BreaksHeaderLine(value)) return E_INVALIDARG;
+
   QENHttpClient& client = GetHTTPClient();
   const std::unique_lock<std::mutex> serialised = client.Lock();
 

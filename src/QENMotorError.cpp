@@ -9,12 +9,17 @@ QEN_IMPLEMENT_CLASS(QENMotorError, QENResourceError)
 const QENMotorErrorDescriptor QENMotorError::errorTable[1] = {{0u, nullptr, nullptr, nullptr}};
 const int QENMotorError::errorTableLength = 1;
 
-QENMotorError::QENMotorError() : QENResourceError() {}
+// The three base initialisers below are flagged by clang-tidy 14 as exception objects created
+// and not thrown (it misreads the base initialiser of a class with a virtual base); they only
+// initialise the base.
+QENMotorError::QENMotorError() : QENResourceError() {} // NOLINT(bugprone-throw-keyword-missing)
 
-QENMotorError::QENMotorError(std::uint32_t identifier) : QENResourceError(identifier) {}
+QENMotorError::QENMotorError(std::uint32_t identifier)
+    : QENResourceError(identifier) // NOLINT(bugprone-throw-keyword-missing)
+{}
 
 QENMotorError::QENMotorError(std::uint32_t identifier, const char* text1, const char* text2)
-    : QENResourceError(identifier, text1, text2)
+    : QENResourceError(identifier, text1, text2) // NOLINT(bugprone-throw-keyword-missing)
 {}
 
 QENMotorError::QENMotorError(const QENMotorError& other)

@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "QENDXAnnotationSetVP.h"
@@ -48,6 +47,47 @@ long long QENReport::_RunClock = 0;
 
 namespace
 {
+
+// Hash of a type name for the report's index: eight bytes at a time, multiply and fold (types are
+// short; a collision costs one more type compare).
+[[nodiscard]] std::uint64_t HashType(std::string_view s) noexcept
+{
+  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = s.size() * kMul;
+  const char* p = s.data();
+  std::size_t n = s.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+  }
+  std::uint64_t w = 0;
+  for (std::size_t k = 0; k < n; ++k)
+    w |= std::uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
+  h = (h ^ w) * kMul;
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ull;
+  return h ^ (h >> 32);
+}
+
+// Slots of the report index for n records: a power of two, at least 16, at most half full.
+[[nodiscard]] std::size_t IndexSlotsFor(std::size_t n) noexcept
+{
+  std::size_t slots = 16;
+  while (slots < 2 * n) slots *= 2;
+  return slots;
+}
+
+// Puts the record at position (1-based) into the index under hash; the first record of a type
+// stays the one found, as it lies earlier on the probe sequence.
+void IndexInsert(std::vector<std::uint64_t>& index, std::uint64_t hash, int position) noexcept
+{
+  const std::size_t mask = index.size() - 1;
+  std::size_t slot = static_cast<std::size_t>(hash) & mask;
+  while (index[slot] != 0) slot = (slot + 1) & mask;
+  index[slot] = (hash & ~std::uint64_t{0xFFFFFFFF}) | static_cast<std::uint32_t>(position);
+}
 
 constexpr const char* kCatalog = "Report";
 
@@ -88,18 +128,10 @@ struct QENReport::Impl
   QENUnicodeString detailType;
   QENUnicodeString detailStatus[qen::internal::kReportStatusCount]; // by status slot
   // Position of the first record of each type, for PutReport; rebuilt when the list changed
-  // behind it. The hasher is a type of our own so that lookups hash even in small tables
-  // (libstdc++ scans small tables whose hasher it does not know to be fast, comparing every key).
-  struct TypeHash
-  {
-    std::size_t operator()(const std::string& s) const noexcept
-    {
-      return std::hash<std::string_view>()(s);
-    }
-  };
-  std::unordered_map<std::string, int, TypeHash> index; // type -> position in the list
-  int indexedSize = 0;
-  int lastPosition = 0;       // position of the record of the previous count (0: none)
+  // behind it. An open-addressing table (a power of two in size, at most half full): each slot is
+  // 0 (empty) or the high half of the type's hash above its 1-based position in the list.
+  std::vector<std::uint64_t> index;
+  int indexedSize = 0;        // list size the index was built for
   bool listHandedOut = false; // GetListOfReportByType was called: misses are checked too
   std::string detailHead;     // the id and element part of a detail line, then the whole line
   std::string detailTail;     // the type and outcome part of a detail line
@@ -121,10 +153,10 @@ QENReport::~QENReport()
 {
   if (_Descriptor) {
     errno = 0;
-    if (QENFClose(_Descriptor) < 0 && _WriteError == 0) {
-      _WriteError = errno ? errno : EIO;
+    if (QENFClose(_Descriptor) < 0 && _writeError == 0) {
+      _writeError = errno ? errno : EIO;
       std::fprintf(stderr, "QENReport: cannot write the report %s: %s\n",
-                   _ReportPath.ConvertToChar(), std::strerror(_WriteError));
+                   _ReportPath.ConvertToChar(), std::strerror(_writeError));
     }
     _Descriptor = 0;
   }
@@ -157,8 +189,8 @@ void QENReport::Flush()
 void QENReport::WriteFailed()
 {
   const int reason = errno ? errno : EIO;
-  if (_WriteError == 0) {
-    _WriteError = reason;
+  if (_writeError == 0) {
+    _writeError = reason;
     std::fprintf(stderr, "QENReport: cannot write the report %s: %s\n", _ReportPath.ConvertToChar(),
                  std::strerror(reason));
   }
@@ -240,7 +272,7 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
       return;
     }
     _Descriptor = descriptor;
-    _WriteError = 0;
+    _writeError = 0;
     std::printf("***********    Le Report a pour path %s  ***********************\n",
                 _ReportPath.ConvertToChar());
     std::fflush(stdout);
@@ -344,15 +376,16 @@ QENListPtrQENReportByType* QENReport::GetListOfReportByType() const noexcept
 
 void QENReport::RebuildIndex()
 {
-  _impl->lastPosition = 0;
   _impl->index.clear();
   _impl->indexedSize = 0;
   if (!_ListOfReportByType) return;
-  for (int i = 1; i <= _ListOfReportByType->Size(); ++i) {
+  const int n = _ListOfReportByType->Size();
+  _impl->index.assign(IndexSlotsFor(static_cast<std::size_t>(n)), 0);
+  for (int i = 1; i <= n; ++i) {
     const QENReportByType* r = (*_ListOfReportByType)[i];
-    if (r) _impl->index.emplace(r->GetTyp().Bytes(), i);
+    if (r) IndexInsert(_impl->index, HashType(r->GetTyp().View()), i);
   }
-  _impl->indexedSize = _ListOfReportByType->Size();
+  _impl->indexedSize = n;
 }
 
 QENReportByType* QENReport::FindRecord(const QENUnicodeString& type)
@@ -360,29 +393,30 @@ QENReportByType* QENReport::FindRecord(const QENUnicodeString& type)
   if (!_ListOfReportByType) return nullptr;
   QENListPtrQENReportByType& list = *_ListOfReportByType;
   if (_impl->indexedSize != list.Size()) RebuildIndex();
-  // The index keeps positions, and every hit is checked against the live list, so a list sorted or
-  // edited through GetListOfReportByType is never read through a stale pointer; once the list has
-  // been handed out, a miss is checked against the list as well (a record may have been retyped).
-  const auto at = [&](int position) -> QENReportByType* {
-    if (position < 1 || position > list.Size()) return nullptr;
-    QENReportByType* r = list[position];
-    return r && r->GetTyp() == type ? r : nullptr;
-  };
-  if (QENReportByType* r = at(_impl->lastPosition)) return r;
-  auto it = _impl->index.find(type.Bytes());
-  if (it != _impl->index.end()) {
-    if (QENReportByType* r = at(it->second)) {
-      _impl->lastPosition = it->second;
-      return r;
+  // The index keeps positions, and every hit is checked against the live list (the type compare
+  // that also rules out a hash collision), so a list sorted or edited through GetListOfReportByType
+  // is never read through a stale pointer; once the list has been handed out, a miss is checked
+  // against the list as well (a record may have been retyped).
+  const std::uint64_t hash = HashType(type.View());
+  const auto find = [&]() -> QENReportByType* {
+    if (_impl->index.empty()) return nullptr;
+    const std::size_t mask = _impl->index.size() - 1;
+    const std::uint64_t tag = hash & ~std::uint64_t{0xFFFFFFFF};
+    for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+      const std::uint64_t entry = _impl->index[slot];
+      if (entry == 0) return nullptr;
+      if ((entry & ~std::uint64_t{0xFFFFFFFF}) != tag) continue;
+      const int position = static_cast<int>(entry & 0xFFFFFFFF);
+      if (position > list.Size()) continue;
+      QENReportByType* r = list[position];
+      if (r && r->GetTyp() == type) return r;
     }
-  } else if (!_impl->listHandedOut) {
+  };
+  if (QENReportByType* r = find()) return r;
+  if (!_impl->listHandedOut)
     return nullptr; // only this report changes the list: a miss is a new type
-  }
-  RebuildIndex(); // reordered or edited behind the index
-  it = _impl->index.find(type.Bytes());
-  if (it == _impl->index.end()) return nullptr;
-  _impl->lastPosition = it->second;
-  return list[it->second];
+  RebuildIndex();   // reordered or edited behind the index
+  return find();
 }
 
 const QENReportByType* QENReport::FindRecord(const QENUnicodeString& type) const
@@ -403,9 +437,14 @@ void QENReport::RecordCount(const QENUnicodeString& type, std::int32_t status, s
     r = new QENReportByType();
     r->SetTyp(type);
     _ListOfReportByType->Append(r);
-    if (_impl->indexedSize == _ListOfReportByType->Size() - 1) {
-      _impl->index.emplace(type.Bytes(), _ListOfReportByType->Size());
-      _impl->indexedSize = _ListOfReportByType->Size();
+    const int size = _ListOfReportByType->Size();
+    if (_impl->indexedSize == size - 1) {
+      if (_impl->index.size() < IndexSlotsFor(static_cast<std::size_t>(size)))
+        RebuildIndex(); // grown past half full: rebuilt larger, with the new record
+      else {
+        IndexInsert(_impl->index, HashType(type.View()), size);
+        _impl->indexedSize = size;
+      }
     }
   }
   switch (qen::internal::ToReportStatus(status)) {

@@ -505,6 +505,12 @@ TEST(QENDXFileSystemOperations, DeleteRemovesTreesAndLinksButNotWhatLinksPointTo
   EXPECT_EQ(qentest::ReadFile(dir / "target.txt"), "target");
   EXPECT_TRUE(FS::Delete(U(dir / "dir-link")));
   EXPECT_TRUE(fs::exists(tree.outside / "secret"));
+  // Named with a trailing "/", a link to a directory is refused: nothing inside it goes.
+  fs::create_symlink(tree.outside, dir.Path() / "dir-link");
+  EXPECT_FALSE(FS::Delete(U(dir.Path().native() + "/dir-link//")));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.Path() / "dir-link")));
+  EXPECT_EQ(qentest::ReadFile((tree.outside / "secret").string()), "outside");
+  EXPECT_TRUE(FS::Delete(U(dir / "dir-link")));
 
   EXPECT_FALSE(FS::Delete(U(dir / "dangling")));
   EXPECT_FALSE(FS::Delete(U(dir / "fifo")));
@@ -609,6 +615,16 @@ TEST(QENDXFileSystemOperations, MoveAcrossFileSystems)
   EXPECT_FALSE(FS::Move(U(dir / "tree2"), U(other / "file")));
   EXPECT_EQ(qentest::ReadFile((other / "file").string()), "kept");
   EXPECT_TRUE(fs::is_directory(dir.Path() / "tree2"));
+
+  // Named with a trailing "/", a link to a directory is neither moved as that directory nor
+  // emptied: false, as the same move within one file system gives.
+  fs::create_directory(dir.Path() / "pointed");
+  qentest::WriteFile(dir / "pointed/p", "p");
+  fs::create_symlink(dir.Path() / "pointed", dir.Path() / "dlink");
+  EXPECT_FALSE(FS::Move(U(dir.Path().native() + "/dlink/"), U(other / "moved")));
+  EXPECT_EQ(qentest::ReadFile(dir / "pointed/p"), "p");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.Path() / "dlink")));
+
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(other)) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());

@@ -232,6 +232,46 @@ TEST(QENDXThreadPoolConcurrentTest, StateQueriesRaceWithShutdownAndReset)
   EXPECT_FALSE(pool.HasPendingTasks());
 }
 
+// Runs step on a thread of its own; false when it has not returned within a few seconds (the
+// thread is then left behind, blocked, and the pool with it).
+template <class Step>
+bool ReturnsInTime(Step step)
+{
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
+  std::thread([step, done] {
+    step();
+    done->set_value();
+  }).detach();
+  return finished.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+}
+
+TEST(QENDXThreadPoolConcurrentTest, ResetRacingWithResetOrShutdownNeverHangs)
+{
+  for (int round = 0; round < 200; ++round) {
+    auto* pool = new QENDXThreadPool(2);
+    auto ran = std::make_shared<std::atomic<int>>(0);
+    const bool returned = ReturnsInTime([pool, ran, round] {
+      std::thread a([pool, round] {
+        if (round % 2)
+          pool->Shutdown();
+        else
+          pool->Reset(2);
+      });
+      std::thread b([pool] { pool->Reset(2); });
+      a.join();
+      b.join();
+      pool->Reset(2); // whichever came last, the pool runs two workers now
+      pool->Enqueue([ran] { ++*ran; });
+      pool->Wait();
+    });
+    ASSERT_TRUE(returned) << "round " << round << ": the pool hangs (leaked)";
+    EXPECT_EQ(ran->load(), 1);
+    EXPECT_EQ(pool->GetThreadCount(), 2u);
+    delete pool;
+  }
+}
+
 TEST(QENDXThreadPoolConcurrentTest, SeveralWaitersAndAClearRacingWithWorkers)
 {
   QENDXThreadPool pool(3);

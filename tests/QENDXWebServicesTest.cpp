@@ -129,7 +129,16 @@ TEST_F(QENDXWebServicesTest, RequestLineHeadersAndContentLength)
   EXPECT_EQ(CountOf(requests[1].head, "Content-Length"), 1) << requests[1].head;
   EXPECT_EQ(CountOf(requests[1].head, "\r\nContent-Length: 2"), 1);
   EXPECT_EQ(requests[1].body, "\xC3\xA9");
-  // Both requests went over one kept-alive connection.
+  // The transport adds no content type of its own (the body is not form data); the caller's goes
+  // as it is.
+  EXPECT_EQ(CountOf(requests[1].head, "Content-Type"), 0) << requests[1].head;
+  post.Headers[QENString("Content-Type")] = QENString("application/json");
+  post.Body = QENDXUnicodeString("{}");
+  ASSERT_EQ(WS::HTTP_POST(post, response), S_OK);
+  const std::string typed = server.Requests().back().head;
+  EXPECT_EQ(CountOf(typed, "Content-Type"), 1) << typed;
+  EXPECT_EQ(CountOf(typed, "\r\nContent-Type: application/json"), 1) << typed;
+  // Every request went over one kept-alive connection.
   EXPECT_EQ(server.Connections(), 1);
 }
 
@@ -326,6 +335,55 @@ TEST_F(QENDXWebServicesTest, RedirectsOnlyWithinTheSameOrigin)
   ASSERT_EQ(WS::HTTP_GET(request, c), S_OK);
   EXPECT_EQ(c.StatusCode, 307);
   EXPECT_EQ(server.Requests().size() - before, 1u + QENHttpClient::kMaxRedirects);
+}
+
+TEST_F(QENDXWebServicesTest, AHeaderHoldingALineBreakIsRefusedBeforeAnythingIsSent)
+{
+  HttpServer server([](const HttpExchange&) { return HttpReply::Make(200, "ok"); });
+  // A value taken from elsewhere (a token an answer gave) must not add header lines of its own.
+  const std::pair<std::string, std::string> bad[] = {
+      {"X-Token", "abc\r\nX-Injected: 1"},
+      {"X-Token", "abc\nX-Injected: 1"},
+      {"X-Token\r\nX-Injected", "1"},
+      {"X-Token", std::string("abc\0X-Injected: 1", 17)},
+  };
+  for (const auto& [name, value] : bad) {
+    WS::HTTPRequest request;
+    request.URL = QENString(server.Url().c_str());
+    request.Headers[QENString(name.data(), name.size())] = QENString(value.data(), value.size());
+    WS::HTTPResponse response;
+    EXPECT_EQ(WS::HTTP_GET(request, response), E_INVALIDARG) << name << value;
+    EXPECT_EQ(response.StatusCode, 0);
+    EXPECT_TRUE(response.Headers.empty());
+  }
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(QENDXWebServicesTest, APostRedirectedToAGetSendsNoBodyAndNoContentLength)
+{
+  HttpServer server([](const HttpExchange& r) {
+    if (r.head.rfind("POST /submit ", 0) == 0)
+      return HttpReply::Make(303, "", {"Location: /result"});
+    if (r.head.rfind("POST /moved ", 0) == 0) return HttpReply::Make(307, "", {"Location: /kept"});
+    return HttpReply::Make(200, r.head.substr(0, r.head.find(' ')) + ":" + r.body);
+  });
+  WS::HTTPRequest request;
+  request.URL = QENString((server.Url() + "/submit").c_str());
+  request.Body = QENDXUnicodeString("payload");
+  WS::HTTPResponse seeOther;
+  ASSERT_EQ(WS::HTTP_POST(request, seeOther), S_OK);
+  EXPECT_EQ(seeOther.StatusCode, 200);
+  EXPECT_EQ(S(seeOther.Body), "GET:");
+  // A 307 keeps the method and the body, and so its one Content-Length.
+  request.URL = QENString((server.Url() + "/moved").c_str());
+  WS::HTTPResponse temporary;
+  ASSERT_EQ(WS::HTTP_POST(request, temporary), S_OK);
+  EXPECT_EQ(S(temporary.Body), "POST:payload");
+
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(CountOf(requests[1].head, "Content-Length"), 0) << requests[1].head;
+  EXPECT_EQ(CountOf(requests[3].head, "Content-Length"), 1) << requests[3].head;
 }
 
 TEST_F(QENDXWebServicesTest, TlsIsVerifiedAndACaFileAddsTrust)

@@ -139,9 +139,12 @@ public:                                                                         
   QEN_IMPLEMENT_CLASS_WITH_FACTORY_(Class, Parent, &Class::CreateItself)
 
 // The class is registered under its name at library load; CreateItself makes `new Class`.
+// (Class names a class, also in `Class::`, where it cannot take parentheses.)
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define QEN_IMPLEMENT_CREATABLE_CLASS(Class, Parent)                                               \
   QENBaseUnknown* Class::CreateItself() { return new Class; }                                      \
   QEN_IMPLEMENT_CLASS_WITH_FACTORY_(Class, Parent, &Class::CreateItself)
+// NOLINTEND(bugprone-macro-parentheses)
 
 class KORVANE_API QENBaseUnknown
 {

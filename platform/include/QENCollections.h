@@ -142,31 +142,127 @@ private:
 
 // Set of pointers to T, hashed by Hash(const T&) and compared by Equal(const T&, const T&).
 // Locate gives the stored pointer equal to the probe, or null (0) when absent. Not owned.
+// An open-addressing table (linear probing, at most half full) whose slots keep each element's
+// hash beside its pointer, so that a lookup compares an element only on an equal hash; a removal
+// shifts the following run back (no tombstones). Iteration order is unspecified.
 template <class T, class Hash, class Equal = std::equal_to<T>>
 class QENSysSimpleHashTable
 {
+  struct Slot
+  {
+    std::size_t hash = 0;
+    T* element = nullptr;
+  };
+
 public:
   // Gives 1 when inserted, 0 when an equal element is already present.
-  int Insert(T* element) { return element && _set.insert(element).second ? 1 : 0; }
+  int Insert(T* element)
+  {
+    if (!element) return 0;
+    const std::size_t h = HashOf(*element);
+    if (!_slots.empty()) {
+      for (std::size_t i = h & Mask(); _slots[i].element; i = (i + 1) & Mask())
+        if (_slots[i].hash == h && Equal()(*_slots[i].element, *element)) return 0;
+    }
+    if ((_size + 1) * 2 > _slots.size()) Grow();
+    Place(h, element);
+    ++_size;
+    return 1;
+  }
   T* Locate(const T& probe) const
   {
-    const auto it = _set.find(const_cast<T*>(&probe));
-    return it == _set.end() ? nullptr : *it;
+    const std::size_t at = Find(probe);
+    return at == npos ? nullptr : _slots[at].element;
   }
-  int Remove(const T& probe) { return static_cast<int>(_set.erase(const_cast<T*>(&probe))); }
-  int Size() const noexcept { return static_cast<int>(_set.size()); }
-  void RemoveAll() noexcept { _set.clear(); }
-  auto begin() const noexcept { return _set.begin(); }
-  auto end() const noexcept { return _set.end(); }
+  int Remove(const T& probe)
+  {
+    std::size_t hole = Find(probe);
+    if (hole == npos) return 0;
+    _slots[hole] = Slot();
+    --_size;
+    // Move back every element of the run that its home slot lets fill the hole.
+    for (std::size_t i = (hole + 1) & Mask(); _slots[i].element; i = (i + 1) & Mask()) {
+      const std::size_t home = _slots[i].hash & Mask();
+      if (((i - home) & Mask()) >= ((i - hole) & Mask())) {
+        _slots[hole] = _slots[i];
+        _slots[i] = Slot();
+        hole = i;
+      }
+    }
+    return 1;
+  }
+  int Size() const noexcept { return static_cast<int>(_size); }
+  void RemoveAll() noexcept
+  {
+    _slots.clear();
+    _size = 0;
+  }
+
+  // Iteration over the stored pointers.
+  class const_iterator
+  {
+  public:
+    const_iterator(const Slot* at, const Slot* end) : _at(at), _end(end) { Skip(); }
+    T* operator*() const { return _at->element; }
+    const_iterator& operator++()
+    {
+      ++_at;
+      Skip();
+      return *this;
+    }
+    bool operator==(const const_iterator& o) const { return _at == o._at; }
+    bool operator!=(const const_iterator& o) const { return _at != o._at; }
+
+  private:
+    void Skip()
+    {
+      while (_at != _end && !_at->element) ++_at;
+    }
+    const Slot* _at;
+    const Slot* _end;
+  };
+  const_iterator begin() const noexcept
+  {
+    return const_iterator(_slots.data(), _slots.data() + _slots.size());
+  }
+  const_iterator end() const noexcept
+  {
+    return const_iterator(_slots.data() + _slots.size(), _slots.data() + _slots.size());
+  }
 
 private:
-  struct PtrHash
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  // The caller's hash, spread over the bits the mask keeps (a poor hash still probes well).
+  static std::size_t HashOf(const T& t)
   {
-    std::size_t operator()(const T* p) const { return static_cast<std::size_t>(Hash()(*p)); }
-  };
-  struct PtrEq
+    const auto h = static_cast<std::uint64_t>(Hash()(t));
+    return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> 16);
+  }
+  std::size_t Mask() const noexcept { return _slots.size() - 1; }
+
+  std::size_t Find(const T& probe) const
   {
-    bool operator()(const T* a, const T* b) const { return Equal()(*a, *b); }
-  };
-  std::unordered_set<T*, PtrHash, PtrEq> _set;
+    if (_slots.empty()) return npos;
+    const std::size_t h = HashOf(probe);
+    for (std::size_t i = h & Mask(); _slots[i].element; i = (i + 1) & Mask())
+      if (_slots[i].hash == h && Equal()(*_slots[i].element, probe)) return i;
+    return npos;
+  }
+  void Place(std::size_t h, T* element)
+  {
+    std::size_t i = h & Mask();
+    while (_slots[i].element) i = (i + 1) & Mask();
+    _slots[i] = Slot{h, element};
+  }
+  void Grow()
+  {
+    std::vector<Slot> old(std::max<std::size_t>(16, _slots.size() * 2));
+    old.swap(_slots);
+    for (const Slot& s : old)
+      if (s.element) Place(s.hash, s.element);
+  }
+
+  std::vector<Slot> _slots; // size 0 or a power of two
+  std::size_t _size = 0;
 };

@@ -14,6 +14,8 @@
 //     response). 303, and 301/302 after a POST, continue as a GET without a body, as browsers do.
 //   - Response bodies are capped at QENHttpMaxBodyBytes bytes (default 64 MiB); past the cap the
 //     transfer fails with QEN_E_HTTP_BODY_TOO_LARGE.
+//   - No header of the transport's own labels the body: a body goes without Content-Type unless
+//     the caller adds one. A redirect that turns a POST into a GET drops its Content-Length.
 //   - No signal is used for timeouts (safe in threaded programs). Nothing of a request or an answer
 //     (headers, cookies, bodies) is written to any log by the client.
 //

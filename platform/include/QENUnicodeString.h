@@ -46,7 +46,7 @@ public:
   QENUnicodeString& operator=(QENUnicodeString&& o) noexcept
   {
     if (this != &o) {
-      _bytes.swap(o._bytes);
+      _bytes = std::move(o._bytes); // inline, unlike std::string::swap
       _nchars = o._nchars;
       o._bytes.clear();
       o._nchars = 0;

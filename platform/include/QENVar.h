@@ -53,7 +53,7 @@ public:
 
   QENVar& operator=(const QENVar& o) noexcept
   {
-    Reset(o._p);
+    if (this != &o) Reset(o._p);
     return *this;
   }
   QENVar& operator=(QENVar&& o) noexcept

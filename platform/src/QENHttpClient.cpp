@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <strings.h>
+
 #include "QENEnvironment.h"
 
 namespace
@@ -101,6 +103,30 @@ HRESULT FromCurl(CURLcode code)
   case CURLE_OUT_OF_MEMORY: return E_OUTOFMEMORY;
   default: return QEN_E_HTTP_TRANSFER;
   }
+}
+
+// The request's header lines for libcurl, without the Content-Length lines unless
+// withContentLength, and with libcurl's own additions switched off: "Expect:" (no 100-continue
+// round trip for large bodies) and, unless the caller gave one, "Content-Type:" (libcurl would
+// label every body as form data). Null when out of memory.
+curl_slist* HeaderList(const std::vector<std::string>& headers, bool withContentLength)
+{
+  curl_slist* list = nullptr;
+  bool contentType = false;
+  const auto append = [&list](const char* line) {
+    curl_slist* next = curl_slist_append(list, line);
+    if (!next) curl_slist_free_all(list);
+    list = next;
+    return next != nullptr;
+  };
+  for (const std::string& h : headers) {
+    if (!withContentLength && strncasecmp(h.c_str(), "Content-Length:", 15) == 0) continue;
+    if (strncasecmp(h.c_str(), "Content-Type:", 13) == 0) contentType = true;
+    if (!append(h.c_str())) return nullptr;
+  }
+  if (!contentType && !append("Content-Type:")) return nullptr;
+  if (!append("Expect:")) return nullptr;
+  return list;
 }
 
 struct CurlGlobal
@@ -278,17 +304,8 @@ HRESULT QENHttpClient::ReceiveResponse()
   Impl& d = *_impl;
   if (!d.open) return d.Fail(QEN_E_HTTP_STATE, "no open request");
   d.open = false;
-  curl_slist* list = nullptr;
-  for (const std::string& h : d.headers) {
-    curl_slist* next = curl_slist_append(list, h.c_str());
-    if (!next) {
-      curl_slist_free_all(list);
-      return d.Fail(E_OUTOFMEMORY, "out of memory");
-    }
-    list = next;
-  }
-  // No "Expect: 100-continue" round trip for large bodies.
-  if (curl_slist* next = curl_slist_append(list, "Expect:")) list = next;
+  curl_slist* list = HeaderList(d.headers, true);
+  if (!list) return d.Fail(E_OUTOFMEMORY, "out of memory");
 
   std::string verb = d.method;
   std::string target = d.url;
@@ -313,6 +330,13 @@ HRESULT QENHttpClient::ReceiveResponse()
     target = location;
     if (s == 303 || ((s == 301 || s == 302) && verb == "POST")) {
       verb = "GET";
+      if (withBody) {
+        // The body is dropped, so is the caller's count of its bytes: a GET announcing a body it
+        // never sends would leave the server waiting for it until the timeout.
+        curl_slist_free_all(list);
+        list = HeaderList(d.headers, false);
+        if (!list) return d.Fail(E_OUTOFMEMORY, "out of memory");
+      }
       withBody = false;
     }
   }

@@ -11,8 +11,11 @@
 namespace
 {
 
+// Text of this many bytes or more is validated by the vectorised validator.
+constexpr std::size_t kVectorisedFrom = 64;
+
 // Length of the leading ASCII run, eight bytes at a time.
-std::size_t ASCIIPrefix(const char* d, std::size_t n) noexcept
+[[nodiscard]] std::size_t ASCIIPrefix(const char* d, std::size_t n) noexcept
 {
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -24,7 +27,7 @@ std::size_t ASCIIPrefix(const char* d, std::size_t n) noexcept
   return i;
 }
 
-char32_t LowerOf(char32_t c) noexcept
+[[nodiscard]] char32_t LowerOf(char32_t c) noexcept
 {
   if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
   if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
@@ -41,7 +44,7 @@ char32_t LowerOf(char32_t c) noexcept
   return c;
 }
 
-char32_t UpperOf(char32_t c) noexcept
+[[nodiscard]] char32_t UpperOf(char32_t c) noexcept
 {
   if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
   if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
@@ -59,7 +62,7 @@ char32_t UpperOf(char32_t c) noexcept
 }
 
 template <class T>
-std::string Format(const char* format, T value)
+[[nodiscard]] std::string Format(const char* format, T value)
 {
   char buf[128];
   const int n = std::snprintf(buf, sizeof buf, format, value);
@@ -126,33 +129,49 @@ QENUnicodeString& QENUnicodeString::operator=(const char* utf8)
 
 void QENUnicodeString::Assign(const char* data, std::size_t n)
 {
-  // Fast path: well-formed text is kept as it is; only the characters are counted.
+  // Fast path: well-formed text is kept as it is; only the characters are counted. Short text is
+  // checked byte by byte (cheaper than setting up the vectorised validator); longer text is
+  // counted in one vectorised pass that also tells whether it is ASCII, which needs no validation.
   const auto* d = reinterpret_cast<const unsigned char*>(data);
-  std::size_t i = ASCIIPrefix(data, n);
-  std::size_t count = i;
-  while (i < n) {
-    const unsigned char c = d[i];
-    if (c < 0x80) {
-      ++i;
-      ++count;
-      continue;
+  std::size_t i = 0;
+  std::size_t count = 0;
+  if (n >= kVectorisedFrom) {
+    bool ascii = false;
+    const std::size_t chars = qen::utf8::CountChars(data, n, &ascii);
+    if (ascii || qen::utf8::IsValid(data, n)) {
+      _bytes.assign(data, n);
+      _nchars = chars;
+      return;
     }
-    if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (d[i + 1] & 0xC0) == 0x80) { // two-byte form
-      i += 2;
+  } else {
+    i = ASCIIPrefix(data, n);
+    count = i;
+    while (i < n) {
+      const unsigned char c = d[i];
+      if (c < 0x80) {
+        ++i;
+        ++count;
+        continue;
+      }
+      if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (d[i + 1] & 0xC0) == 0x80) { // two-byte form
+        i += 2;
+        ++count;
+        continue;
+      }
+      std::size_t len;
+      if (qen::utf8::Decode(d, n, i, len) == qen::utf8::kReplacement && len == 1)
+        break; // ill-formed
+      i += len;
       ++count;
-      continue;
     }
-    std::size_t len;
-    if (qen::utf8::Decode(d, n, i, len) == qen::utf8::kReplacement && len == 1) break; // ill-formed
-    i += len;
-    ++count;
+    if (i == n) {
+      _bytes.assign(data, n);
+      _nchars = count;
+      return;
+    }
   }
-  if (i == n) {
-    _bytes.assign(data, n);
-    _nchars = count;
-    return;
-  }
-  // Slow path from the first ill-formed byte: each undecodable byte becomes U+FFFD.
+  // Slow path from the first ill-formed byte (or the start, for long text): each undecodable byte
+  // becomes U+FFFD.
   std::string out;
   out.reserve(n + 16);
   out.assign(data, i);

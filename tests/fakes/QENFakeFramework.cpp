@@ -106,6 +106,7 @@ HRESULT FakeInstance::GetReferenceProduct(QENIExchangeProduct_var& product)
 
 HRESULT FakeInstance::GetIdentifier(int& identifier)
 {
+  if (_failIdentifier) return E_FAIL;
   identifier = _identifier;
   return S_OK;
 }

@@ -79,12 +79,15 @@ public:
   static const QENIID& InterfaceId() noexcept;
   static FakeInstance_var Make(int identifier, const char* name, const FakeProduct_var& reference);
 
+  void FailGetIdentifier(bool fail) { _failIdentifier = fail; }
+
   HRESULT GetReferenceProduct(QENIExchangeProduct_var& product) override;
   HRESULT GetIdentifier(int& identifier) override;
   HRESULT GetName(QENUnicodeString& name, QENUnicodeString& other) override;
 
 private:
   int _identifier = 0;
+  bool _failIdentifier = false;
   QENUnicodeString _name;
   QENIExchangeProduct_var _reference;
 };

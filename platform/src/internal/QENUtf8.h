@@ -12,8 +12,8 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 // Decodes one code point at data[i] (i < n); sets len to the bytes used (1 for an invalid byte).
 // Returns kReplacement for an invalid, truncated, overlong or surrogate sequence.
-inline char32_t Decode(const unsigned char* d, std::size_t n, std::size_t i,
-                       std::size_t& len) noexcept
+[[nodiscard]] inline char32_t Decode(const unsigned char* d, std::size_t n, std::size_t i,
+                                     std::size_t& len) noexcept
 {
   const unsigned char c = d[i];
   len = 1;
@@ -66,29 +66,17 @@ inline void Encode(char32_t cp, std::string& out)
   }
 }
 
-// True when the n bytes are well-formed UTF-8.
-inline bool IsValid(const char* data, std::size_t n) noexcept
-{
-  const auto* d = reinterpret_cast<const unsigned char*>(data);
-  std::size_t i = 0;
-  while (i < n) {
-    if (d[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len;
-    if (Decode(d, n, i, len) == kReplacement && len == 1) return false;
-    i += len;
-  }
-  return true;
-}
+// True when the n bytes are well-formed UTF-8 (no overlong form, surrogate or code point above
+// U+10FFFF). Vectorised (QENUtf8.cpp).
+[[nodiscard]] bool IsValid(const char* data, std::size_t n) noexcept;
 
-// Number of code points of a valid UTF-8 text.
-inline std::size_t CountChars(std::string_view s) noexcept
+// Number of code points of a valid UTF-8 text: the bytes that are not continuation bytes. When
+// ascii is given, it is set to whether every byte is below 0x80 (found in the same pass).
+[[nodiscard]] std::size_t CountChars(const char* data, std::size_t n,
+                                     bool* ascii = nullptr) noexcept;
+[[nodiscard]] inline std::size_t CountChars(std::string_view s) noexcept
 {
-  std::size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
+  return CountChars(s.data(), s.size());
 }
 
 } // namespace qen::utf8

@@ -1,0 +1,4 @@
+// QENSAXDefaultHandler: the do-nothing content handler.
+#include "QENSAXDefaultHandler.h"
+
+QENSAXDefaultHandler::~QENSAXDefaultHandler() = default;
