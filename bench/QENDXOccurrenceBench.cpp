@@ -117,9 +117,12 @@ int main(int argc, char** argv)
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (long n = 1000; n <= MaxOccurrences(); n *= 10) {
-    const std::string arg = "/" + std::to_string(n) + "/real_time";
-    const korvanebench::Figure* l = reporter.Find("BM_ExpandTree_Library" + arg);
-    const korvanebench::Figure* b = reporter.Find("BM_ExpandTree_HandWalkBaseline" + arg);
+    // Names formatted into buffers: GCC 12 at -O3 misreads the string concatenation (-Wrestrict).
+    char library[96], baseline[96];
+    std::snprintf(library, sizeof library, "BM_ExpandTree_Library/%ld/real_time", n);
+    std::snprintf(baseline, sizeof baseline, "BM_ExpandTree_HandWalkBaseline/%ld/real_time", n);
+    const korvanebench::Figure* l = reporter.Find(library);
+    const korvanebench::Figure* b = reporter.Find(baseline);
     if (!l || !b || b->time <= 0.0) continue;
     std::printf("%7ld occurrences: library %8.3f ms (%6.1f ns/occurrence)  baseline %8.3f ms  "
                 "ratio %.2fx\n",

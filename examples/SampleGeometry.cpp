@@ -4,23 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "QENReport.h"
+
 namespace
 {
-
-// Reads n numbers of member key into out; false when the member is there but is not n numbers.
-bool ReadNumbers(const nlohmann::json& object, const char* key, double* out, std::size_t n,
-                 bool& present)
-{
-  present = object.contains(key);
-  if (!present) return true;
-  const auto& value = object[key];
-  if (!value.is_array() || value.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!value[i].is_number()) return false;
-    out[i] = value[i].get<double>();
-  }
-  return true;
-}
 
 std::string ReadProperties(const nlohmann::json& object, const std::string& where, QENDXGvp& gvp)
 {
@@ -29,22 +16,18 @@ std::string ReadProperties(const nlohmann::json& object, const std::string& wher
   if (object.contains("area")) gvp.SetArea(object["area"].get<double>());
   if (object.contains("shellArea")) gvp.SetShellArea(object["shellArea"].get<double>());
   if (object.contains("length")) gvp.SetLength(object["length"].get<double>());
-  double point[3];
-  bool present = false;
-  if (!ReadNumbers(object, "centroid", point, 3, present))
-    return where + ": \"centroid\" must be three numbers";
-  if (present) gvp.SetCentroid(point);
-  if (!ReadNumbers(object, "shellCentroid", point, 3, present))
-    return where + ": \"shellCentroid\" must be three numbers";
-  if (present) gvp.SetCentroidShell(point);
-  if (!ReadNumbers(object, "wireCentroid", point, 3, present))
-    return where + ": \"wireCentroid\" must be three numbers";
-  if (present) gvp.SetCentroidWire(point);
-  double box[6];
-  if (!ReadNumbers(object, "box", box, 6, present))
-    return where + ": \"box\" must be six numbers, minima first";
-  if (present) gvp.SetBoundingBox(box, box + 3);
-  return std::string();
+  std::string problem = ReadSampleNumbers(object, "centroid", 3, where,
+                                          [&gvp](const double* p) { gvp.SetCentroid(p); });
+  if (problem.empty())
+    problem = ReadSampleNumbers(object, "shellCentroid", 3, where,
+                                [&gvp](const double* p) { gvp.SetCentroidShell(p); });
+  if (problem.empty())
+    problem = ReadSampleNumbers(object, "wireCentroid", 3, where,
+                                [&gvp](const double* p) { gvp.SetCentroidWire(p); });
+  if (problem.empty())
+    problem = ReadSampleNumbers(object, "box", 6, where,
+                                [&gvp](const double* b) { gvp.SetBoundingBox(b, b + 3); });
+  return problem;
 }
 
 // The source properties of a body into the last properties, once per identifier.
@@ -80,21 +63,73 @@ void Describe(std::string& line, const char* what, double value, const char* uni
   line += text;
 }
 
+// The box error of the result against the source: the difference of the diagonals in mm and in %
+// of the source's; -1 each when either box is unset.
+void BoxError(const QENDXGvp& source, const QENDXGvp& result, double& percent, double& mm)
+{
+  percent = mm = -1.0;
+  if (!source.HasBoundingBox() || !result.HasBoundingBox()) return;
+  const auto diagonal = [](const double* b) {
+    return std::sqrt((b[3] - b[0]) * (b[3] - b[0]) + (b[4] - b[1]) * (b[4] - b[1]) +
+                     (b[5] - b[2]) * (b[5] - b[2]));
+  };
+  const double reference = diagonal(source.GetBoundingBox());
+  mm = std::fabs(diagonal(result.GetBoundingBox()) - reference);
+  percent = reference > 0.0 ? mm * 100.0 / reference : (mm == 0.0 ? 0.0 : -1.0);
+}
+
+// The computed, read and check lines of one body.
+void Report(QENReport& report, const SampleBody& body, int verdict, const QENDXGvp& errors,
+            const double* distances)
+{
+  const QENDXGvp& s = body.source;
+  const QENDXGvp& r = body.result;
+  const unsigned int index = body.hasId && body.id > 0 ? static_cast<unsigned int>(body.id) : 0;
+  report.PutMsgGeometricProperties(QENUnicodeString(body.name.c_str()), s, index,
+                                   s.HasBoundingBox() ? s.GetBoundingBox() : nullptr);
+  report.PutMsgGeometricPropertiesPartWithBoundingBox(
+      0, r, r.HasBoundingBox() ? r.GetBoundingBox() : nullptr);
+  double boxPercent = -1.0, boxMm = -1.0;
+  BoxError(s, r, boxPercent, boxMm);
+  report.PutMsgCheckProperties(verdict, distances[0], distances[4], distances[1], errors.GetArea(),
+                               errors.GetShellArea(), errors.GetVolume(), errors.GetLength(),
+                               distances[2], distances[5], distances[3], boxPercent, boxMm);
+}
+
 } // namespace
+
+std::string ReadSampleNumbers(const nlohmann::json& object, const char* key, std::size_t n,
+                              const std::string& where,
+                              const std::function<void(const double*)>& take)
+{
+  if (!object.contains(key)) return std::string();
+  const auto& value = object[key];
+  bool good = value.is_array() && value.size() == n && n <= 6;
+  double numbers[6] = {};
+  for (std::size_t i = 0; good && i < n; ++i) {
+    good = value[i].is_number();
+    if (good) numbers[i] = value[i].get<double>();
+  }
+  if (!good)
+    return where + ": \"" + key + "\" must be " +
+           (n == 2   ? "two numbers"
+            : n == 3 ? "three numbers"
+                     : "six numbers, minima first");
+  take(numbers);
+  return std::string();
+}
 
 std::string ReadSampleGeometry(const nlohmann::json& model, SampleGeometry& geometry)
 {
   if (!model.contains("geometry")) return std::string();
   const auto& g = model["geometry"];
   if (!g.is_object()) return "\"geometry\" must be an object";
-  double tolerances[2];
-  bool present = false;
-  if (!ReadNumbers(g, "tolerances", tolerances, 2, present))
-    return "\"geometry\": \"tolerances\" must be two numbers";
-  if (present) {
-    geometry.tolerance1 = tolerances[0];
-    geometry.tolerance2 = tolerances[1];
-  }
+  const std::string problem =
+      ReadSampleNumbers(g, "tolerances", 2, "\"geometry\"", [&geometry](const double* t) {
+        geometry.tolerance1 = t[0];
+        geometry.tolerance2 = t[1];
+      });
+  if (!problem.empty()) return problem;
   geometry.independentSurfaces = g.value("independentSurfaces", false);
   for (const auto& b : g.value("bodies", nlohmann::json::array())) {
     if (!b.is_object()) return "every geometric body must be an object";
@@ -116,7 +151,7 @@ std::string ReadSampleGeometry(const nlohmann::json& model, SampleGeometry& geom
   return std::string();
 }
 
-void CheckSampleGeometry(const SampleGeometry& geometry)
+void CheckSampleGeometry(const SampleGeometry& geometry, QENReport* report)
 {
   if (geometry.bodies.empty()) return;
   QENDXGvp::UseGVPforIndependentSurface(geometry.independentSurfaces ? 1 : 0);
@@ -130,12 +165,22 @@ void CheckSampleGeometry(const SampleGeometry& geometry)
   if (!std::isfinite(diagonal)) diagonal = 0.0;
   std::printf("Geometric check: %zu bodies, model diagonal %.3f mm, tolerances %g %% and %g mm\n",
               geometry.bodies.size(), diagonal, QENDXGvp::_Tol1GVP, QENDXGvp::_Tol2GVP);
+  if (report) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "Geometric check: tolerances %g %% on volumes, areas and lengths, %g mm on "
+                  "centroids",
+                  QENDXGvp::_Tol1GVP, QENDXGvp::_Tol2GVP);
+    report->PutCharMsg("");
+    report->PutCharMsg(line);
+  }
 
   for (const SampleBody& body : geometry.bodies) {
     QENDXGvp errors;
     double distances[6];
     const int verdict = body.source.Equivalent(body.result, diagonal, errors, distances);
     QENDXGvp::SetLastPropertiesStatus(verdict);
+    if (report) Report(*report, body, verdict, errors, distances);
     Record(0, body.name, distances[0]);
     Record(1, body.name, errors.GetVolume());
     Record(2, body.name, errors.GetArea());

@@ -11,12 +11,16 @@
 // "shellCentroid", "wireCentroid" (three numbers) and "box" (six numbers, minima first).
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "QENDXGvp.h"
+
+class QENReport;
 
 struct SampleBody
 {
@@ -35,11 +39,18 @@ struct SampleGeometry
   std::vector<SampleBody> bodies;
 };
 
+// When object has key: n numbers (at most six) handed to take, or what is wrong ("<where>: ..."
+// must be n numbers). Empty when good or absent. Shared by the sample's readers.
+std::string ReadSampleNumbers(const nlohmann::json& object, const char* key, std::size_t n,
+                              const std::string& where,
+                              const std::function<void(const double*)>& take);
+
 // Reads the "geometry" member of the model when there is one; gives what is wrong (empty when it
 // is good or absent). A value of the wrong kind throws a json exception.
 std::string ReadSampleGeometry(const nlohmann::json& model, SampleGeometry& geometry);
 
 // Composes the source properties of every body into the run's last properties, compares each
 // result with its source against the model's diagonal, records the verdicts and the largest
-// errors, and prints them on standard output. Does nothing without bodies.
-void CheckSampleGeometry(const SampleGeometry& geometry);
+// errors, writes each body's computed, read and check lines into report (when not null) and
+// prints the verdicts on standard output. Does nothing without bodies.
+void CheckSampleGeometry(const SampleGeometry& geometry, QENReport* report);

@@ -6,6 +6,8 @@
 
 #include "QENDXCompositesVPEntity.h"
 #include "QENDXRangeServices.h"
+#include "QENErrTool.h"
+#include "QENReport.h"
 #include "QENExchangeBoundingBoxServices.h"
 
 namespace
@@ -45,7 +47,10 @@ void RunSampleModelChecks()
     e->SetValue(CompositesNbPly, 12);
     e->SetComplete(CompositesNbPly, true);
   }
-  computed->CompareValidationPropertiesForReport(*read);
+  // The composites verdict goes into the report's status block.
+  const HRESULT composites = computed->CompareValidationPropertiesForReport(*read);
+  if (QENReport* report = StaticReport())
+    report->UpdatePropertiesStatus("COMP", composites == S_OK);
 
   QENDXRangeServices::DeleteInstance(kOwner); // shows the out-of-model-size warning if pending
 }

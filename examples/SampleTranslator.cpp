@@ -31,6 +31,7 @@
 #include "SampleMapping.h"
 #include "SampleModelChecks.h"
 #include "SampleNeutralIDs.h"
+#include "SampleTessellation.h"
 
 namespace
 {
@@ -166,6 +167,8 @@ int Translate(const std::string& modelPath)
       if (!problem.empty()) return Fail(modelPath + ": " + problem);
       const std::string annotationProblem = ReadSampleAnnotations(model);
       if (!annotationProblem.empty()) return Fail(modelPath + ": " + annotationProblem);
+      const std::string tessellationProblem = ReadSampleTessellation(model);
+      if (!tessellationProblem.empty()) return Fail(modelPath + ": " + tessellationProblem);
     } catch (const nlohmann::json::exception& e) {
       return Fail(modelPath + ": " + e.what());
     }
@@ -209,7 +212,7 @@ int Translate(const std::string& modelPath)
       }
     }
   }
-  CheckSampleGeometry(m.geometry);
+  CheckSampleGeometry(m.geometry, report);
   EndTimer(kTransferTimer);
   sample::ReportNeutralIDs(*report, modelPath, m.types, &EntityType::type);
 
@@ -236,8 +239,10 @@ int Translate(const std::string& modelPath)
   RunSampleModelChecks();
   CheckSampleAnnotations(report);
   RunSampleMapping();
+  CheckSampleTessellation(report);
 
   report->WriteReport();
+  report->PutMsgPropertiesStatus();
   int conversion = -1;
   report->GetConversionStatus(conversion);
   QENUnicodeString reportPath;

@@ -51,9 +51,11 @@
 #include "KorvaneExport.h"
 #include "QENCollections.h"
 #include "QENReportByType.h"
+#include "QENString.h"
 #include "QENTypes.h"
 #include "QENUnicodeString.h"
 
+class QENDXGvp;
 class QENDXStats;
 class QENDXUnicodeString;
 
@@ -205,6 +207,92 @@ public:
     _FirstInstanceCheckMsg = flag;
   }
 
+  // ---- validation-property lines --------------------------------------------------------------
+  //
+  // Lines of the validation-property checks and the status block that ends a run. Labels are the
+  // QENReport.Msg.* texts of the catalog "Report"; without that catalog nothing is written, and
+  // the check lines still record their verdicts. A verdict selects the OK text when it is not 0;
+  // negative values are "not computed" and leave their piece out. Vectors are x y z, boxes the
+  // minima then the maxima; a box whose x minimum is the largest finite double is unset.
+  //
+  // Records verdict under kind ("GVP", "AVP", "TVP", "UDA", "COMP") and under the global status;
+  // any other kind moves only the global status. A non-zero verdict counts as 1. A status takes
+  // the verdict while it is -1 or 1: once KO it stays KO for the run.
+  void UpdatePropertiesStatus(const QENUnicodeString& kind, int verdict);
+  // Assembly check: children counts (-1: none) and notional centroids (null: none). Kind AVP.
+  void PutMsgCheckProperties(int verdict, const QENUnicodeString& name, int computedChildren,
+                             int readChildren, const double* computedCentroid,
+                             const double* readCentroid);
+  // Instance check: the centroid distance (mm) and both centroids. Kind GVP.
+  void PutMsgCheckProperties(int verdict, double distance, const QENUnicodeString& name,
+                             const double* computedCentroid, const double* readCentroid);
+  // Geometric comparison line. Kind GVP. Distances in mm, errors in %: centroid, shell centroid
+  // and wire centroid distances; area, shell area, volume and length errors; the three distances
+  // in % of the diagonal; the box error in % and in mm.
+  void PutMsgCheckProperties(int verdict, double centroidDistance, double shellCentroidDistance,
+                             double wireCentroidDistance, double areaError, double shellAreaError,
+                             double volumeError, double lengthError, double centroidPercent,
+                             double shellCentroidPercent, double wireCentroidPercent,
+                             double boxPercent, double boxDistance);
+  // The same line from the solid measures only (the box distance is written as -1 mm).
+  void PutMsgCheckProperties(int verdict, double centroidDistance, double areaError,
+                             double volumeError, double lengthError, double centroidPercent,
+                             double boxPercent);
+  // Tessellated comparison line. Kind TVP.
+  void PutMsgCheckPropertiesForTess(int verdict, double centroidDistance,
+                                    double wireCentroidDistance, double areaError,
+                                    double lengthError, int segmentDifference, int facetDifference,
+                                    double boxError);
+  // Property line of the computed (computed non-zero) or read properties; with errors (computed
+  // side only) a second line with the relative errors, the centroid difference and the box size.
+  void PutMsgGeometricProperties(int computed, const double* const centroid, double area,
+                                 double shellArea, double volume, double length,
+                                 const double* const centroidShell,
+                                 const double* const centroidWire, unsigned char withErrors,
+                                 double areaError, double volumeError, double lengthError,
+                                 const double* const centroidDifference,
+                                 const double* const boxSize);
+  void PutMsgGeometricProperties(int computed, const double* const centroid, double area,
+                                 double volume, double length, const double* const centroidWire,
+                                 unsigned char withErrors, double areaError, double volumeError,
+                                 double lengthError, const double* const centroidDifference,
+                                 const double* const boxSize);
+  void PutMsgGeometricProperties(int computed, const QENDXGvp& properties);
+  // "[#index  ]name : " (under the product-check header), then the computed properties, with
+  // the box lines when box is given. index 0: no number.
+  void PutMsgGeometricProperties(const QENUnicodeString& name, const QENDXGvp& properties,
+                                 unsigned int index, const double* const box);
+  // One computed value: kind 0 length, 1 area, 2 total area, 3 total length.
+  void PutMsgGeometricProperties(int kind, double value);
+  void PutMsgGeometricProperties(const double* const centroid, double volume);
+  // The property line followed by the box lines of box (when it is set).
+  void PutMsgGeometricPropertiesPartWithBoundingBox(
+      int computed, const double* const centroid, double area, double shellArea, double volume,
+      double length, const double* const centroidShell, const double* const centroidWire,
+      const double* const box, unsigned char withErrors, double areaError, double volumeError,
+      double lengthError, const double* const centroidDifference, const double* const boxSize);
+  void PutMsgGeometricPropertiesPartWithBoundingBox(int computed, const QENDXGvp& properties,
+                                                    const double* const box);
+  void PutMsgGeometricPropertiesPartWithBoundingBox(int computed, const double* const centroid,
+                                                    double area, double volume, double length,
+                                                    const double* const centroidWire,
+                                                    const double* const box);
+  // Tessellated property line; centroids may be null; the box form adds the box lines.
+  void PutMsgTessellatedProperties(int computed, int nbFacets, int nbSegments,
+                                   const double* const centroid, const double* const centroidWire,
+                                   double area, double length);
+  void PutMsgTessellatedPropertiesWithBBox(int computed, int nbFacets, int nbSegments,
+                                           const double* const centroid,
+                                           const double* const centroidWire, double area,
+                                           double length, const double* const box);
+  // The box lines: corner points and diagonal. Nothing for an unset or null box.
+  void PutMsgBoxSize(const double* const box);
+  // The tolerance, then the catalog text whose key is mode.
+  void PutMsgTolAndModeOptimize(const float& tolerance, const QENString& mode);
+  // The status block: the global verdict (NA when nothing was recorded), then each family that
+  // recorded a verdict with its largest errors, the annotation statuses, UDA and COMP.
+  void PutMsgPropertiesStatus();
+
 protected:
   // Writes the NUL-terminated text to the file when it is open.
   void Write(const char* text);
@@ -229,6 +317,16 @@ private:
   void WriteSummaryHeading();
   void WriteJoinResults(const QENReportByType& join);
   void WriteTimes(const long long (&totals)[6]);
+  // Validation-property lines: the two check headers, and the common end of the property lines.
+  // The raw text of key in the loaded catalog "Report" (a label has no parameters, so it is the
+  // text itself); valid while the report holds the catalog.
+  const char* Text(const char* key) const;
+  void PutCheckHeader(std::int32_t& pending, const char* key);
+  void PutPropertyLine(int computed, const double* centroid, double area, double shellArea,
+                       double volume, double length, const double* centroidShell,
+                       const double* centroidWire, unsigned char withErrors, double areaError,
+                       double volumeError, double lengthError, const double* centroidDifference,
+                       const double* boxSize);
   void RecordCount(const QENUnicodeString& type, std::int32_t status, std::int32_t count);
   QENReportByType* FindRecord(const QENUnicodeString& type);
   const QENReportByType* FindRecord(const QENUnicodeString& type) const;

@@ -20,6 +20,7 @@
 #include "QENDXPLMReport.h"
 
 #include "QENDXGvp.h"
+#include "QENDXTvp.h"
 #include "QENDXStats.h"
 #include "QENDXUnicodeString.h"
 #include "QENEnvironment.h"
@@ -29,6 +30,7 @@
 #include "QENTime.h"
 #include "internal/QENLogFileNames.h"
 #include "internal/QENLogHeader.h"
+#include "internal/QENReportImpl.h"
 #include "internal/QENReportStatusCodes.h"
 #include "internal/QENUtf8Cut.h"
 
@@ -118,24 +120,6 @@ std::size_t DecimalLength(long long v)
 }
 
 } // namespace
-
-struct QENReport::Impl
-{
-  // The catalog "Report" as loaded by this report.
-  QENMsgCatalog catalog;
-  // The detail-line texts, taken from the catalog at the first detail line.
-  bool detailTextsLoaded = false;
-  QENUnicodeString detailType;
-  QENUnicodeString detailStatus[qen::internal::kReportStatusCount]; // by status slot
-  // Position of the first record of each type, for PutReport; rebuilt when the list changed
-  // behind it. An open-addressing table (a power of two in size, at most half full): each slot is
-  // 0 (empty) or the high half of the type's hash above its 1-based position in the list.
-  std::vector<std::uint64_t> index;
-  int indexedSize = 0;        // list size the index was built for
-  bool listHandedOut = false; // GetListOfReportByType was called: misses are checked too
-  std::string detailHead;     // the id and element part of a detail line, then the whole line
-  std::string detailTail;     // the type and outcome part of a detail line
-};
 
 QENReport::QENReport() : _impl(std::make_unique<Impl>())
 {
@@ -318,6 +302,7 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
   QENDXGvp::InitLastGeometricProperties();
   QENDXGvp::InitLastMaxError();
   QENDXAnnotationSetVP::InitLastMaxError();
+  QENDXTvp::InitLastMaxError();
   _ConversionStatus = -1;
   ResetVPStatuses();
   _Initialised = 1;

@@ -175,6 +175,28 @@ TEST_F(QENDXAnnotationSetVPCompareTest, LargestErrorsTakeTheRecordThatSetThem)
   EXPECT_DOUBLE_EQ(MaxErrorValue(5), 25.0);
 }
 
+// The face centroid follows the same rule as the centroid: read against an unset computed one, the
+// record fails but offers nothing to its slot.
+TEST_F(QENDXAnnotationSetVPCompareTest, AnUnsetComputedFaceCentroidStaysOutOfTheLargestErrors)
+{
+  Set set;
+  Create(set, 3, QENFTATessellated);
+  Create(set, 4, QENFTATessellated);
+  double p[3] = {1, 2, 3};
+  double q[3] = {1, 2, 3.5};
+  int* none = nullptr;
+  set.AddComputed_FTATess_VP(3, -1, -1, p, -1, -1, q);
+  set.AddRead_FTATess_VP(3, 0, none, -1, -1, p, -1, -1, p, -1, -1);
+  set.AddComputed_FTATess_VP(4, -1, -1, p, -1, -1, nullptr);
+  set.AddRead_FTATess_VP(4, 0, none, -1, -1, p, -1, -1, p, -1, -1);
+  set.AddRead_GlobalFTAGraphic_VP(2, -1); // keep the graphical status
+  set.AddComputed_GlobalFTAGraphic_VP(2, -1);
+  ASSERT_EQ(set.CompareAllFTAVP(nullptr), S_OK);
+  EXPECT_EQ(Set::_VP_FTA_Status, 0);
+  EXPECT_EQ(MaxErrorNames()[3], "#3");
+  EXPECT_DOUBLE_EQ(MaxErrorValue(3), 0.5);
+}
+
 TEST_F(QENDXAnnotationSetVPCompareTest, EqualErrorsGoToTheLaterRecord)
 {
   Set set;
@@ -239,6 +261,29 @@ TEST_F(QENDXAnnotationSetVPCompareTest, CaptureVerdicts)
   }
 }
 
+// A capture that does not list its visible geometry sees the whole model: its solids and its
+// shells, each counted once, whichever way the shells are validated.
+TEST_F(QENDXAnnotationSetVPCompareTest, AWholeModelCaptureSeesSolidsAndShellsOnce)
+{
+  const unsigned char mode = QENDXGvp::GVPforIndependentSurfaceUsed();
+  for (const unsigned char independent : {0, 1}) {
+    SCOPED_TRACE(independent ? "independent surfaces" : "shells in the area");
+    ResetClassState();
+    QENDXGvp::UseGVPforIndependentSurface(independent);
+    const double c[3] = {1, 2, 3};
+    QENDXGvp::ComposeLastGeometricProperties(10.0, 600.0, c, nullptr, nullptr); // a solid
+    QENDXGvp::ComposeLastGeometricProperties(400.0, c, nullptr, nullptr);       // a shell
+    Set set;
+    Create(set, 1, QENFTACapture);
+    int* none = nullptr;
+    set.AddRead_Capture_VP(1, -1, 0, none, 1000.0, -1, false);
+    ASSERT_EQ(set.CompareAllFTAVP(nullptr), S_OK);
+    EXPECT_DOUBLE_EQ(set.GetFTAVP(1)->computedAffectedArea, 1000.0);
+    EXPECT_EQ(MaxErrorValue(6), 0.0);
+  }
+  QENDXGvp::UseGVPforIndependentSurface(mode);
+}
+
 // ---- statuses over a run ------------------------------------------------------------------------
 
 TEST_F(QENDXAnnotationSetVPCompareTest, AFailureNeverLeavesTheRun)
@@ -270,6 +315,25 @@ TEST_F(QENDXAnnotationSetVPCompareTest, AFailureNeverLeavesTheRun)
   compareOne(read, false);
   EXPECT_EQ(Set::_VP_FTA_Status, 0);
   EXPECT_EQ(Set::GetFTAGlobalStatus(), 0);
+}
+
+// Only a set with neither a read first graphical count nor a read semantic total leaves the
+// graphical status as it found it; a read semantic total alone is enough for its records to count.
+TEST_F(QENDXAnnotationSetVPCompareTest, AReadSemanticTotalLetsTheGraphicalRecordsCount)
+{
+  QENReport report; // not opened: counts only (none recorded, so 0 computed)
+  auto properties = FakeValidationProperties::Make();
+  properties->SetInteger(nullptr, 25, 0);
+  Set set;
+  Create(set, 1, QENFTAPolyline);
+  double p[3] = {0, 0, 1};
+  int* none = nullptr;
+  set.AddComputed_FTAPolyline_VP(1, p, -1);
+  set.AddRead_FTAPolyline_VP(1, 0, none, p, -1, -1, -1);
+  ASSERT_EQ(set.AddAllReadFTAVP(properties, QENFTASemantic), S_OK);
+  ASSERT_EQ(set.CompareAllFTAVP(&report), S_OK);
+  EXPECT_EQ(Set::_VP_FTA_Status, 1);
+  EXPECT_EQ(Set::_VP_FTASem_Status, 1);
 }
 
 TEST_F(QENDXAnnotationSetVPCompareTest, GlobalStatusCombinesBothStatuses)
@@ -594,6 +658,42 @@ TEST_F(QENDXAnnotationSetVPReportTest, ExactPlusTessellationLines)
 }
 
 // Without catalogs the verdicts and largest errors are recorded and no line is written.
+// A distance is written as 0 only below 0.0001 mm; a centroid is shown only when both sides have
+// one (here the face centroid is computed but not read).
+TEST_F(QENDXAnnotationSetVPReportTest, SmallDistancesAndOneSidedCentroids)
+{
+  const Files files = Run("distances", [](QENReport& report) {
+    Set* set = Set::CreateInstance();
+    int* none = nullptr;
+    double read[3] = {1, 2, 3};
+    double face[3] = {5, 5, 5};
+    const struct
+    {
+      int id;
+      double z;
+    } records[] = {{8, 3.0005}, {9, 3.00005}};
+    for (const auto& r : records) {
+      void* element = nullptr;
+      const std::string name = "Note " + std::to_string(r.id);
+      set->CreateNewFTAVP(r.id, element, name.c_str(), "TessellatedAnnotation", QENFTATessellated);
+      double computed[3] = {1, 2, r.z};
+      set->AddComputed_FTATess_VP(r.id, -1, -1, computed, -1, -1, face);
+      set->AddRead_FTATess_VP(r.id, 0, none, -1, -1, read, -1, -1, nullptr, -1, -1);
+    }
+    set->CompareAllFTAVP(&report);
+    Set::DeleteCurrentInstance();
+  });
+  const std::string& rpt = files.report;
+  EXPECT_NE(rpt.find("\n  Computed properties: Centroid (1.000000 mm,2.000000 mm,3.000500 mm) - \n"
+                     "  Read properties:     Centroid (1.000000 mm,2.000000 mm,3.000000 mm) - \n"
+                     "  Check OK: centroid distance 0.000500 mm  - \n"),
+            std::string::npos)
+      << rpt;
+  EXPECT_NE(rpt.find("\n  Check OK: centroid distance 0.000000 mm  - \n"), std::string::npos)
+      << rpt;
+  EXPECT_EQ(rpt.find("Face centroid"), std::string::npos) << rpt;
+}
+
 TEST_F(QENDXAnnotationSetVPReportTest, MissingCatalogsOnlySuppressLines)
 {
   TempDir empty("no-catalogs");

@@ -240,6 +240,9 @@ TEST_F(QENDXAssemblyDataMappingTest, InternalMappingBadInput)
   auto kindWithoutValue = qentest::FakeLifeCycleInstance::Make();
   kindWithoutValue->AddIdentifier("", "InternalMapping");
   auto plainInstance = qentest::FakePlainInstance::Make();
+  auto kindPastValues = qentest::FakeLifeCycleInstance::Make(); // lists of unequal length
+  kindPastValues->AddIdentifier("P-2", "PLMId");
+  kindPastValues->AddKindWithoutValue("InternalMapping");
   auto unstored = qentest::FakeLifeCycleInstance::Make();
   unstored->AddIdentifier("IM-never", "InternalMapping");
   auto output = FakeOutput::Make(_live);
@@ -299,6 +302,18 @@ TEST_F(QENDXAssemblyDataMappingTest, InternalMappingBadInput)
              QENIExchangeProductInstance_var(kindWithoutValue), object);
        },
        E_FAIL},
+      {"kind past the values",
+       [&] {
+         return _map->StoreInternalMappingInstance(QENIExchangeProductInstance_var(kindPastValues),
+                                                   object);
+       },
+       E_FAIL},
+      {"lookup: kind past the values",
+       [&] {
+         return _map->GetInternalMappingInstance(QENIExchangeProductInstance_var(kindPastValues),
+                                                 found);
+       },
+       E_UNEXPECTED},
       {"null instance", [&] { return _map->StoreInternalMappingInstance(nullInstance, object); },
        E_INVALIDARG},
       {"lookup: null instance",
@@ -425,7 +440,8 @@ TEST_F(QENDXAssemblyDataMappingTest, GeometryTableSharesOneElementPerPair)
 TEST_F(QENDXAssemblyDataMappingTest, PrepareRegistersEveryGeometryReadAsAnInteger)
 {
   qentest::FakeDataMapping mapping;
-  for (const char* id : {"42", "  -7", "+15abc", "x9", "99999999999"})
+  for (const char* id :
+       {"42", "  -7", "+15abc", "x9", "99999999999", "-123456789012345678901234567890"})
     ASSERT_EQ(_map->StoreInGeometryId("part", id), S_OK);
   ASSERT_EQ(_map->StoreInGeometryId("other", "5"), S_OK);
 
@@ -435,7 +451,7 @@ TEST_F(QENDXAssemblyDataMappingTest, PrepareRegistersEveryGeometryReadAsAnIntege
     registered.insert(call.inputId);
     EXPECT_FALSE(call.withLists) << "registered with two null lists";
   }
-  EXPECT_EQ(registered, (std::multiset<int>{42, -7, 15, 0, 2147483647}));
+  EXPECT_EQ(registered, (std::multiset<int>{42, -7, 15, 0, 2147483647, -2147483647 - 1}));
 
   EXPECT_EQ(_map->PrepareApplicativeDataMapping("absent"), E_FAIL);
 }

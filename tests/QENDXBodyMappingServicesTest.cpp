@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "QENDXPropertyList.h"
 #include "QENFakeMapping.h"
+#include "QENIExchangeUserProperties.h"
 
 namespace
 {
@@ -58,6 +60,20 @@ TEST_F(QENDXBodyMappingServicesTest, HoldsNoReferenceToALinkedBody)
   body = nullptr;
   EXPECT_EQ(*_live, 0);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(table.GetLinkedBodyToGeometry(1)), address);
+}
+
+// A body seen through an adapter is linked as the implementation behind it (GetImpl(0)).
+TEST_F(QENDXBodyMappingServicesTest, LinksTheImplementationBehindAnAdapter)
+{
+  QENDXBodyMappingServices& table = QENDXBodyMappingServices::Instance();
+  QENVar<QENDXProperties::ZUZIImplementation::PropertyList> body;
+  body.Attach(new QENDXProperties::ZUZIImplementation::PropertyList);
+  const QENIExchangeUserProperties_var adapter(QENBaseUnknown_var(body).Get());
+  ASSERT_TRUE(adapter);
+  ASSERT_NE(static_cast<QENBaseUnknown*>(adapter.Get()), static_cast<QENBaseUnknown*>(body.Get()));
+  table.LinkGeometryToBody(3, QENBaseUnknown_var(adapter.Get()));
+  EXPECT_EQ(table.GetLinkedBodyToGeometry(3), body.Get());
+  table.Clear();
 }
 
 } // namespace

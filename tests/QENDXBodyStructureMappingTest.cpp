@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "QENDXPropertyList.h"
 #include "QENExitCallback.h"
+#include "QENIExchangeUserProperties.h"
 #include "QENFakeMapping.h"
 
 namespace
@@ -76,6 +78,28 @@ TEST_F(QENDXBodyStructureMappingTest, NullStructureIsLinkedUnderTheNullIdentity)
   table->GetBodyStructure(structure, found);
   EXPECT_FALSE(found);
   EXPECT_EQ(table->RetrieveAllBodies(), (std::unordered_set<QENBaseUnknown*>{body.Get(), nullptr}));
+}
+
+// A structure is known by the implementation behind it: linked through an adapter, it is found
+// through the implementation, and the other way round.
+TEST_F(QENDXBodyStructureMappingTest, StructuresAreKnownByTheImplementationBehindThem)
+{
+  QENDXBodyStructureMapping* table = QENDXBodyStructureMapping::GetInstance();
+  QENVar<QENDXProperties::ZUZIImplementation::PropertyList> structure;
+  structure.Attach(new QENDXProperties::ZUZIImplementation::PropertyList);
+  const QENIExchangeUserProperties_var adapter(QENBaseUnknown_var(structure).Get());
+  ASSERT_TRUE(adapter);
+  const QENBaseUnknown_var body = Make(), later = Make();
+  table->LinkBodyStructure(QENBaseUnknown_var(adapter.Get()), body);
+  table->LinkBodyStructure(QENBaseUnknown_var(structure), later); // the same structure again
+  QENBaseUnknown_var found;
+  table->GetBodyStructure(QENBaseUnknown_var(structure), found);
+  EXPECT_EQ(found.Get(), body.Get());
+  found = nullptr;
+  table->GetBodyStructure(QENBaseUnknown_var(adapter.Get()), found);
+  EXPECT_EQ(found.Get(), body.Get());
+  EXPECT_EQ(table->RetrieveAllBodies(), (std::unordered_set<QENBaseUnknown*>{body.Get()}));
+  table->Clear();
 }
 
 TEST_F(QENDXBodyStructureMappingTest, StructureReleasedByItsCallerIsKeptByTheTable)

@@ -5,12 +5,15 @@
 namespace
 {
 
+// A pointer value no getter hands out, to see that a getter wrote its output.
+int g_stale = 0;
+
 // Every value of the context, read or written in one go.
 struct Context
 {
   unsigned complexity = 99, features = 99;
   unsigned char info = 99;
-  void *document = this, *collector = this, *manager = this;
+  void *document = &g_stale, *collector = &g_stale, *manager = &g_stale;
   QENMathTransformation transformation{{2, 0, 0, 1, 0, 2, 0, 0, 0, 0, 2, 0}};
   QENUnicodeString path{"stale"};
 

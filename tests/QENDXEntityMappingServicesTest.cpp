@@ -540,8 +540,10 @@ TEST_F(EntityMappingTest, StartupPathIsSearchedAfterTheDataSetupFiles)
   std::filesystem::create_directories(one / "ZUZI/EntityMapping/IGES.xml"); // a directory
   const bool root = ::geteuid() == 0;
 
-  const std::string path = ":" + (dir.Path() / "missing").string() + "::" + locked.string() + ":" +
-                           one.string() + ":" + two.string() + ":";
+  // Appended piece by piece: GCC 12 at -O3 misreads the chain of temporaries (-Wstringop-overflow).
+  std::string path = ":";
+  path.append((dir.Path() / "missing").string()).append("::").append(locked.string());
+  path.append(":").append(one.string()).append(":").append(two.string()).append(":");
   qentest::ScopedEnv startup("QENStartupPath", path.c_str());
   {
     // A failing data-setup query counts as no files.

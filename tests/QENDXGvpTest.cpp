@@ -681,6 +681,36 @@ TEST_F(QENDXGvpTest, FullFormErrorSetAndDistances)
   EXPECT_DOUBLE_EQ(d[0], 2.0);
 }
 
+// A negative shell area means "no shells": in the default mode it leaves the compared area alone
+// on either side (area 600 against 600 - 1 would be off by 0.17 %, against a 100 mm2 solid by 1 %).
+// Box differences need both boxes: the reference's box alone gives -1 in all six.
+TEST_F(QENDXGvpTest, ANegativeShellAreaAndAMissingBoxAreNotCompared)
+{
+  for (const bool onReference : {false, true}) {
+    SCOPED_TRACE(onReference ? "shell area -1 on the reference" : "shell area -1 on the result");
+    Pair p;
+    p.r.SetArea(100);
+    p.t.SetArea(100);
+    (onReference ? p.r : p.t).SetShellArea(-1);
+    QENDXGvp errors;
+    double d[6];
+    EXPECT_EQ(p.r.Equivalent(p.t, 50, errors, d), 1);
+    EXPECT_DOUBLE_EQ(errors.GetArea(), 0.0);
+    double v, a, s, cd, rcd, l;
+    EXPECT_EQ(p.r.Equivalent(p.t, 50, v, a, s, cd, rcd, l), 1);
+    EXPECT_DOUBLE_EQ(a, 0.0);
+  }
+
+  Pair boxed;
+  const double minimum[3] = {0, 0, 0};
+  const double maximum[3] = {20, 20, 20};
+  boxed.r.SetBoundingBox(minimum, maximum);
+  QENDXGvp errors;
+  EXPECT_EQ(boxed.r.Equivalent(boxed.t, 50, errors, nullptr), 1);
+  ExpectPoint(errors.GetBoundingBox(), -1, -1, -1);
+  ExpectPoint(errors.GetBoundingBox() + 3, -1, -1, -1);
+}
+
 TEST_F(QENDXGvpTest, FullFormWithTheReferenceAsItsOwnErrorSet)
 {
   // The error set may be the reference itself: the verdict and errors are those of a separate set.

@@ -54,6 +54,8 @@ class FakeLifeCycle : public virtual QENIExchangeProductLifeCycle
 {
 public:
   void AddIdentifier(const char* value, const char* kind);
+  // A kind with no value beside it: the kinds list grows longer than the values list.
+  void AddKindWithoutValue(const char* kind) { _kinds.Append(QENUnicodeString(kind)); }
   void SetIdentifiersResult(HRESULT result)
   {
     _identifiersResult = result;
