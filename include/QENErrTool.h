@@ -56,7 +56,7 @@ KORVANE_API QENUnicodeString MyMsgPardCatalog(const char* idText, const QENUnico
 // ---- Motor trace --------------------------------------------------------------------------------
 
 // The motor trace, created on first use ("MotorTrace", "*** TRACE MOTOR ***", mode 0, standard
-// error, lines of at most 1023 bytes).
+// error, lines of at most 1023 bytes). Threads calling it at once get the one trace.
 KORVANE_API QENTrace* GetMotorTrace();
 // Replaces the process-wide pointer; the previous trace is not deleted.
 KORVANE_API void SetMotorTrace(QENTrace* trace);

@@ -293,7 +293,7 @@ HRESULT QENDXAnnotationVP::Compare(QENReport* report)
 
   if (verdict == 0) {
     if (QENExchangeErr* err = GetExchangeErr())
-      err->PutMsgPars(&name, "QENStepMsg.Imp.FTA_ValidationPropertiesKO", kStepCatalog);
+      err->PutMsgPars(&name, 1, "QENStepMsg.Imp.FTA_ValidationPropertiesKO", kStepCatalog);
   }
   Set::UpdateStatus(kind == QENFTASemantic ? Set::_VP_FTASem_Status : Set::_VP_FTA_Status, verdict);
   return verdict == 1 ? S_OK : E_FAIL;

@@ -20,7 +20,7 @@ void TraceReadFailure(const QENUnicodeString& path, const std::string& message)
   if (!trace || message.empty()) return;
   const QENUnicodeString parameters[2] = {path, QENUnicodeString(message.c_str())};
   const QENUnicodeString text =
-      MyMsgParsCatalog(parameters, QENString("QENDXEntityMapping.Trace.ReadFailed"),
+      MyMsgParsCatalog(parameters, 2, QENString("QENDXEntityMapping.Trace.ReadFailed"),
                        QENString(QENDX_MAPPING_CATALOG));
   if (!text.IsEmpty())
     trace->TraPrint(0, "%s\n", text.ConvertToChar());

@@ -200,7 +200,7 @@ double QENDXMemoryManagement::MemoryCheckTotalTime()
       std::snprintf(share, sizeof share, " XXX ");
     if (_totalProbeTime > 0.0) {
       const QENUnicodeString parameters[2] = {QENUnicodeString(total), QENUnicodeString(share)};
-      _err->PutMsgPars(parameters, QENString("QENDXMemoryManagement.Info.MemoryCheckTotalTime"),
+      _err->PutMsgPars(parameters, 2, QENString("QENDXMemoryManagement.Info.MemoryCheckTotalTime"),
                        QENString(kCatalog));
     }
   }

@@ -3,11 +3,13 @@
 #include "QENErrTool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
 
+#include "QENDXEnvironmentVariable.h"
 #include "QENDXMemoryManagement.h"
 #include "QENDXUnicodeString.h"
 #include "QENEnvironment.h"
@@ -23,7 +25,9 @@ namespace
 {
 
 QENExchangeErr* g_exchangeErr = nullptr; // the process-wide error log (one reference)
-QENTrace* g_motorTrace = nullptr;        // the process-wide motor trace
+// The process-wide motor trace. Atomic: the first catalog reads of a run may come from several
+// threads at once, and each says its files on the trace.
+std::atomic<QENTrace*> g_motorTrace{nullptr};
 
 // The highest parameter number {1}..{9} that text uses, 0 when none.
 int HighestParameter(const QENUnicodeString& text)
@@ -50,6 +54,23 @@ QENUnicodeString CatalogText(const QENString& key, const QENString& catalog)
   }
   return messages.GetCatalogMsg(key.ConvertToChar());
 }
+
+// Each catalog read from disk is said on the motor trace when the error log's level is Debug
+// (QENDXErrLevel 4): which language and files the texts come from; at the other levels that line
+// would only add noise to every run's standard error. A language file that could not be read is
+// always said.
+void TraceCatalogRead(const char* text)
+{
+  int level = 0;
+  const bool debug =
+      QENDXEnvironmentVariable::GetValue(QENDXUnicodeString("QENDXErrLevel"), level) && level >= 4;
+  if (!debug && std::strstr(text, "; not read") == nullptr) return;
+  if (QENTrace* trace = GetMotorTrace()) trace->TraPrint(4, "<D> %s\n", text);
+}
+
+// Set when the library is loaded, before any catalog can be read through it.
+[[maybe_unused]] const bool g_catalogReadsTraced =
+    (QENMsgCatalog::SetLoadTraceFunction(&TraceCatalogRead), true);
 
 } // namespace
 
@@ -106,20 +127,18 @@ QENUnicodeString MyMsgPardCatalog(const char* idText, const QENUnicodeString& na
 
 QENTrace* GetMotorTrace()
 {
-  if (!g_motorTrace)
-    g_motorTrace =
-        new (std::nothrow) QENTrace("MotorTrace", "*** TRACE MOTOR ***", 0, "STDERR", 1024);
-  return g_motorTrace;
+  QENTrace* trace = g_motorTrace.load(std::memory_order_acquire);
+  if (trace) return trace;
+  auto* fresh = new (std::nothrow) QENTrace("MotorTrace", "*** TRACE MOTOR ***", 0, "STDERR", 1024);
+  if (!fresh) return nullptr;
+  if (g_motorTrace.compare_exchange_strong(trace, fresh, std::memory_order_acq_rel)) return fresh;
+  delete fresh; // another thread's trace came first
+  return trace;
 }
 
-void SetMotorTrace(QENTrace* trace) { g_motorTrace = trace; }
+void SetMotorTrace(QENTrace* trace) { g_motorTrace.store(trace, std::memory_order_release); }
 
-void DeleteMotorTrace()
-{
-  QENTrace* trace = g_motorTrace;
-  g_motorTrace = nullptr;
-  delete trace;
-}
+void DeleteMotorTrace() { delete g_motorTrace.exchange(nullptr, std::memory_order_acq_rel); }
 
 // ---- Report access and the reporting lifecycle ---------------------------------------------------
 

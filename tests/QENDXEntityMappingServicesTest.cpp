@@ -14,6 +14,7 @@
 #include "QENFakeDataSetup.h"
 #include "QENIExchangeEntityMappingServices.h"
 #include "QENLastError.h"
+#include "QENMsgCatalog.h"
 #include "QENTestScopes.h"
 
 namespace
@@ -487,6 +488,28 @@ TEST_F(EntityMappingTest, BadMappingFilesFailCleanlyWithTheParserMessageOnTheTra
     EXPECT_NE(trace.find("STEP.xml"), std::string::npos) << trace;
     EXPECT_TRUE(entities.IsEmpty());
   }
+}
+
+// The trace line's text comes from a catalog that may be the user's own: a text naming more
+// parameters than the line has leaves the others as written and reads nothing past them.
+TEST_F(EntityMappingTest, ATraceTextWithMoreParametersThanGivenReadsNoneBeyondThem)
+{
+  qentest::TempDir catalogs("korvane-mapping-catalog");
+  qentest::WriteFile(catalogs / "QENDXEntityMapping.msg",
+                     "QENDXEntityMapping.Trace.ReadFailed = \"read {1}: {2} [{3}] [{9}]\"\n");
+  qentest::ScopedEnv catalogPath("QENMsgCatalogPath", catalogs.Path().string());
+  QENMsgCatalog::ResetCacheForTest();
+  Write("KorvaneNeutralID.xml", kIndex);
+  Write("STEP.xml", "<M><NeutralID Name=\"A\">");
+  qentest::DataSetupScope setup({dir / "KorvaneNeutralID.xml", dir / "STEP.xml"});
+  QENIExchangeEntityMappingServices_var services = MakeServices();
+  QENListValQENUnicodeString entities;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(services->GetEntities("STEP", entities), E_FAIL);
+  const std::string trace = ::testing::internal::GetCapturedStderr();
+  QENMsgCatalog::ResetCacheForTest();
+  EXPECT_NE(trace.find("read " + (dir / "STEP.xml") + ": "), std::string::npos) << trace;
+  EXPECT_NE(trace.find(" [{3}] [{9}]"), std::string::npos) << trace;
 }
 
 TEST_F(EntityMappingTest, AMappingOrIndexThatIsADirectoryFails)

@@ -9,6 +9,7 @@
 #include "QENErrTool.h"
 #include "QENExchangeErr.h"
 #include "QENGolden.h"
+#include "QENMsgCatalog.h"
 #include "QENProcessMemory.h"
 #include "QENReport.h"
 #include "QENTestScopes.h"
@@ -154,6 +155,27 @@ TEST_F(QENDXMemoryManagementLogTest, ASlowProbeIsReportedAndTheTotalTimeToo)
   EXPECT_NE(err.find("Memory checks are taking longer than expected."), std::string::npos);
   EXPECT_NE(err.find("Set QENDXMemoryMngt to 0"), std::string::npos);
   EXPECT_NE(err.find("Memory checks took 0.01 s in total"), std::string::npos) << err;
+}
+
+// The total-time line has two parameters; a catalog text naming more (a user's own catalog on
+// the search path) leaves the others as written and reads nothing past them.
+TEST_F(QENDXMemoryManagementLogTest, ATotalTimeTextWithMoreParametersReadsNoneBeyondThem)
+{
+  qentest::TempDir catalogs("memory-catalog");
+  qentest::WriteFile(
+      catalogs / "KorvaneInfrastructure.msg",
+      "QENDXMemoryManagement.Info.MemoryCheckTotalTime = \"took {1} ({2}) [{3}] [{9}]\"\n");
+  ScopedEnv catalogPath("QENMsgCatalogPath", catalogs.Path().string());
+  QENMsgCatalog::ResetCacheForTest();
+  QENDXMemoryManagement::SetClockSource([] { return g_now += 5; });
+  QENDXMemoryManagement* m = QENDXMemoryManagement::CreateDXMemoryManagement(1);
+  ASSERT_NE(m, nullptr);
+  m->MemoryCheckTotalTime();
+  GetExchangeErr()->CloseErr();
+  QENMsgCatalog::ResetCacheForTest();
+  const std::string err = Err();
+  EXPECT_NE(err.find("took 0.01 ("), std::string::npos) << err;
+  EXPECT_NE(err.find(") [{3}] [{9}]"), std::string::npos) << err;
 }
 
 TEST_F(QENDXMemoryManagementLogTest, NoProbeTimeMeansNoTotalTimeMessage)

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "QENEnvironment.h"
+#include "QENExitCallback.h"
 #include "QENMsg.h"
 #include "QENMsgCatalog.h"
 #include "QENMsgCatalogParser.h"
@@ -323,4 +325,32 @@ TEST_F(QENMsgCatalogLoadTest, TransientOpenFailureIsRetriedOnTheNextLoad)
       << cat.GetError().ConvertToChar();
   ASSERT_EQ(cat.LoadMsgCatalog("Flaky"), 1);
   EXPECT_STREQ(cat.GetCatalogMsg("K").ConvertToChar(), "v");
+}
+
+// A catalog loaded from an unload callback, after the thread's own thread-local objects are gone
+// (a translator that closes its reporting from a static destructor): the search path is still
+// read correctly, no destroyed object is used.
+TEST(QENMsgCatalogLifetime, LoadFromAnUnloadCallbackAtExit)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  qentest::TempDir dir("korvane-catalog-exit");
+  qentest::WriteFile(dir / "AtExit.msg", "K = \"loaded at exit\"\n");
+  const std::string path = dir.Path().string() + ":" + std::string(200, 'x');
+  EXPECT_EXIT(
+      {
+        QENSetEnv("QENMsgCatalogPath", path.c_str());
+        QENMsgCatalog miss; // fills this thread's memory of the search path
+        miss.LoadMsgCatalog("NotThereAtAll");
+        vrm::internal::v1::exit_callback::do_register(
+            [] {
+              QENMsgCatalog again;
+              again.LoadMsgCatalog("NotThereAtAll");
+              QENMsgCatalog cat;
+              cat.LoadMsgCatalog("AtExit");
+              std::fprintf(stderr, "at exit: %s\n", cat.GetCatalogMsg("K").ConvertToChar());
+            },
+            0);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "at exit: loaded at exit");
 }

@@ -93,7 +93,7 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 std::string MaskedReport(std::string text, const std::string& dir)
 {
   ReplaceAll(text, dir, "<dir>");
-  static const std::regex seconds("(time in seconds : )[0-9]+\\.[0-9]+");
+  static const std::regex seconds("((?:time in seconds|en secondes) : )[0-9]+\\.[0-9]+");
   return std::regex_replace(text, seconds, "$1<seconds>");
 }
 
