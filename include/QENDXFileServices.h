@@ -258,9 +258,5 @@ private:
   // handed out, its key (upper-case name, ".", extension) and the number for its next duplicate.
   static QENListValQENUnicodeString _ResolvedValidFileNames;
   static QENRawCollint _ResolvedValidFileNameCounters;
-  // Beside the lists, for constant-time lookups: an open-addressing table of the keys' positions.
-  // Each slot is 0 (empty) or a 32-bit hash of the key (high half) and the key's 1-based position
-  // in the lists (low half); the table is a power of two in size and at most half full.
-  static std::vector<std::uint64_t> _ResolvedValidFileNameIndex;
-  static std::uint32_t _ResolvedValidFileNameIndexCount;
+  // (Their hash index, for constant-time lookups, is file-local state of the source.)
 };

@@ -138,7 +138,13 @@ public:
 
 private:
   std::int64_t MemoryInUse() const;
+  // The statistics section, and its parts in order: the timers, the counters, the memory slots
+  // and peak, the process-wide totals.
   void AppendSection(std::string& out) const;
+  void AppendTimerLogs(std::string& out) const;
+  void AppendCounters(std::string& out) const;
+  void AppendMemoryLogs(std::string& out) const;
+  static void AppendTotals(std::string& out);
 
   short _rattrapMode = 0;
   std::uint16_t _counterUsed[NbCounters];

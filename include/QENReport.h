@@ -45,12 +45,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "KorvaneExport.h"
 #include "QENCollections.h"
-#include "QENMsgCatalog.h"
 #include "QENReportByType.h"
 #include "QENString.h"
 #include "QENTypes.h"
@@ -139,11 +138,7 @@ public:
   {
     return _ListOfReportByType ? _ListOfReportByType->Size() : 0;
   }
-  QENListPtrQENReportByType* GetListOfReportByType() const noexcept
-  {
-    _ListHandedOut = true; // from now on the caller may edit the list behind the index
-    return _ListOfReportByType;
-  }
+  QENListPtrQENReportByType* GetListOfReportByType() const noexcept;
 
   // The conversion status, except that 1 becomes 0 when the overall validation-property status is 0.
   void GetConversionStatus(std::int32_t& status) const noexcept;
@@ -151,6 +146,10 @@ public:
 
   // Writes the summary (see the top of this header). Leaves the file open.
   void WriteReport();
+  // The summary table alone (from its first rule to the blank line after its last), as
+  // WriteReport would write it for the records counted so far, the join results left out; empty
+  // when the catalog "Report" is missing. Writes nothing and changes no record.
+  std::string FormatSummaryTable();
   // Pushes the buffered lines to the file (the header and the summary flush themselves).
   void FlushReport();
 
@@ -326,7 +325,10 @@ protected:
   const char* HeaderValue(const QENUnicodeString& value) const;
 
 private:
-  struct DetailTexts;
+  // The steps of WriteReport: the heading and legend, the join results, the closing rule and times.
+  void WriteSummaryHeading();
+  void WriteJoinResults(const QENReportByType& join);
+  void WriteTimes(const long long (&totals)[6]);
   // Validation-property lines: the two check headers, and the common end of the property lines.
   // The raw text of key in the loaded catalog "Report" (a label has no parameters, so it is the
   // text itself); valid while the report holds the catalog.
@@ -371,17 +373,11 @@ private:
   unsigned int _RunTimer = 0;
   QENUnicodeString _ToolLevelText;
 
-  // The catalog "Report" as loaded by this report, and the detail-line texts taken from it once.
-  QENMsgCatalog _Catalog;
-  DetailTexts* _DetailTexts = nullptr;
-  // Position of the first record of each type, for PutReport; rebuilt when the list changed behind
-  // it. An open-addressing table (a power of two in size, at most half full): each slot is 0
-  // (empty) or the high half of the type's hash above its 1-based position in the list.
-  std::vector<std::uint64_t> _Index;
-  int _IndexedSize = 0;                // list size the index was built for
-  mutable bool _ListHandedOut = false; // GetListOfReportByType was called: misses are checked too
-  std::string _DetailText;             // the two parts of a detail line, written at once
-  std::string _detailTail;             // the type and outcome part of a detail line
+  // What the report keeps beside its data, private to its sources: the catalog "Report" as loaded,
+  // the detail-line texts taken from it once, the type index of PutReport and the detail-line
+  // buffers.
+  struct Impl;
+  std::unique_ptr<Impl> _impl;
   // For the run summary: start of the run, and the join results WriteReport saw.
   std::int64_t _startTimeMs = 0;
   bool _joinRecorded = false;

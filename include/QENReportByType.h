@@ -22,27 +22,27 @@ public:
   QENReportByType& operator=(const QENReportByType&) = default;
   ~QENReportByType() = default;
 
-  void SetTyp(const QENUnicodeString& type) { _Typ = type; }
-  void GetTyp(QENUnicodeString& type) const { type = _Typ; }
-  const QENUnicodeString& GetTyp() const noexcept { return _Typ; }
+  void SetTyp(const QENUnicodeString& type) { _typ = type; }
+  void GetTyp(QENUnicodeString& type) const { type = _typ; }
+  const QENUnicodeString& GetTyp() const noexcept { return _typ; }
 
-  void SetStatOk(std::int32_t n) noexcept { Add(_StatOk, n); }
-  void SetStatKoGeometry(std::int32_t n) noexcept { Add(_StatKoGeometry, n); }
-  void SetStatKoTopology(std::int32_t n) noexcept { Add(_StatKoTopology, n); }
-  void SetStatDeg(std::int32_t n) noexcept { Add(_StatDeg, n); }
-  void SetStatUnsupported(std::int32_t n) noexcept { Add(_StatUnsupported, n); }
-  void SetStatUnsupportedChild(std::int32_t n) noexcept { Add(_StatUnsupportedChild, n); }
-  void SetStatOutModelSize(std::int32_t n) noexcept { Add(_StatOutModelSize, n); }
-  void SetStatInvalide(std::int32_t n) noexcept { Add(_StatInvalide, n); }
+  void SetStatOk(std::int32_t n) noexcept { Add(_statOk, n); }
+  void SetStatKoGeometry(std::int32_t n) noexcept { Add(_statKoGeometry, n); }
+  void SetStatKoTopology(std::int32_t n) noexcept { Add(_statKoTopology, n); }
+  void SetStatDeg(std::int32_t n) noexcept { Add(_statDeg, n); }
+  void SetStatUnsupported(std::int32_t n) noexcept { Add(_statUnsupported, n); }
+  void SetStatUnsupportedChild(std::int32_t n) noexcept { Add(_statUnsupportedChild, n); }
+  void SetStatOutModelSize(std::int32_t n) noexcept { Add(_statOutModelSize, n); }
+  void SetStatInvalide(std::int32_t n) noexcept { Add(_statInvalide, n); }
 
-  std::int32_t GetStatOk() const noexcept { return _StatOk; }
-  std::int32_t GetStatKoGeometry() const noexcept { return _StatKoGeometry; }
-  std::int32_t GetStatKoTopology() const noexcept { return _StatKoTopology; }
-  std::int32_t GetStatDeg() const noexcept { return _StatDeg; }
-  std::int32_t GetStatUnsupported() const noexcept { return _StatUnsupported; }
-  std::int32_t GetStatUnsupportedChild() const noexcept { return _StatUnsupportedChild; }
-  std::int32_t GetStatOutModelSize() const noexcept { return _StatOutModelSize; }
-  std::int32_t GetStatInvalide() const noexcept { return _StatInvalide; }
+  std::int32_t GetStatOk() const noexcept { return _statOk; }
+  std::int32_t GetStatKoGeometry() const noexcept { return _statKoGeometry; }
+  std::int32_t GetStatKoTopology() const noexcept { return _statKoTopology; }
+  std::int32_t GetStatDeg() const noexcept { return _statDeg; }
+  std::int32_t GetStatUnsupported() const noexcept { return _statUnsupported; }
+  std::int32_t GetStatUnsupportedChild() const noexcept { return _statUnsupportedChild; }
+  std::int32_t GetStatOutModelSize() const noexcept { return _statOutModelSize; }
+  std::int32_t GetStatInvalide() const noexcept { return _statInvalide; }
 
   // -1 when a's type orders before b's (code point order), 1 otherwise, and 1 when either is null.
   // Never 0, so sorting with it keeps records of equal type in their order (stable sort).
@@ -53,15 +53,15 @@ public:
 private:
   static void Add(std::int32_t& counter, std::int32_t n) noexcept;
 
-  QENUnicodeString _Typ;
-  std::int32_t _StatOk = 0;
-  std::int32_t _StatKoGeometry = 0;
-  std::int32_t _StatKoTopology = 0;
-  std::int32_t _StatDeg = 0;
-  std::int32_t _StatUnsupported = 0;
-  std::int32_t _StatUnsupportedChild = 0;
-  std::int32_t _StatOutModelSize = 0;
-  std::int32_t _StatInvalide = 0;
+  QENUnicodeString _typ;
+  std::int32_t _statOk = 0;
+  std::int32_t _statKoGeometry = 0;
+  std::int32_t _statKoTopology = 0;
+  std::int32_t _statDeg = 0;
+  std::int32_t _statUnsupported = 0;
+  std::int32_t _statUnsupportedChild = 0;
+  std::int32_t _statOutModelSize = 0;
+  std::int32_t _statInvalide = 0;
 };
 
 // List of record pointers on the platform's raw pointer collection; positions count from 1.
@@ -76,34 +76,34 @@ public:
   QENListPtrQENReportByType& operator=(const QENListPtrQENReportByType&) = default;
   ~QENListPtrQENReportByType() = default;
 
-  int Size() const noexcept { return _Items.Size(); }
-  void Append(QENReportByType* record) { _Items.Append(record); }
+  int Size() const noexcept { return _items.Size(); }
+  void Append(QENReportByType* record) { _items.Append(record); }
   // The record at position (1..Size()); null out of range.
   QENReportByType* operator[](int position) const noexcept
   {
-    return position >= 1 && position <= _Items.Size()
-               ? static_cast<QENReportByType*>(_Items[position])
+    return position >= 1 && position <= _items.Size()
+               ? static_cast<QENReportByType*>(_items[position])
                : nullptr;
   }
   // Position of record (0 when absent).
   int Locate(const QENReportByType* record) const
   {
-    return _Items.Locate(const_cast<QENReportByType*>(record));
+    return _items.Locate(const_cast<QENReportByType*>(record));
   }
   // Removes the first occurrence of record; gives its former position or 0.
   int RemoveValue(const QENReportByType* record)
   {
-    return _Items.RemoveValue(const_cast<QENReportByType*>(record));
+    return _items.RemoveValue(const_cast<QENReportByType*>(record));
   }
-  int RemovePosition(int position) { return _Items.RemovePosition(position); }
-  void RemoveAll() noexcept { _Items.RemoveAll(); }
+  int RemovePosition(int position) { return _items.RemovePosition(position); }
+  void RemoveAll() noexcept { _items.RemoveAll(); }
   // Stable sort with a three-way compare (negative: a before b).
   void QuickSort(Compare compare);
 
   // Same pointers in the same order.
-  bool operator==(const QENListPtrQENReportByType& o) const { return _Items == o._Items; }
+  bool operator==(const QENListPtrQENReportByType& o) const { return _items == o._items; }
   bool operator!=(const QENListPtrQENReportByType& o) const { return !(*this == o); }
 
 private:
-  QENRawCollPV _Items;
+  QENRawCollPV _items;
 };

@@ -9,6 +9,7 @@
 #include "QENMsg.h"
 #include "QENMsgCatalog.h"
 #include "QENReport.h"
+#include "internal/QENReportStatusCodes.h"
 
 namespace
 {
@@ -155,7 +156,9 @@ HRESULT QENDXAnnotationSetVP::CompareGlobalFTAVP(QENReport* report)
       long long total = 0;
       for (int t = 0; t < SemanticTypes; ++t) {
         if (_computed.semantic[t] < 0)
-          _computed.semantic[t] = report->GetReport(SemanticTypeName(t), 1);
+          _computed.semantic[t] = report->GetReport(
+              SemanticTypeName(t),
+              qen::internal::StatusCode(qen::internal::ReportStatus::Transferred));
         total += _computed.semantic[t];
       }
       _computed.semanticTotal = static_cast<std::int32_t>(std::min<long long>(total, INT32_MAX));

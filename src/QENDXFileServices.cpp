@@ -10,41 +10,52 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "QENDXEnvironmentVariable.h"
 #include "QENDXUnicodeString.h"
 #include "QENFile.h"
-#include "QENUtf8.h"
 #include "QENUuid.h"
+#include "internal/QENPathJoin.h"
 
 QENListValQENUnicodeString QENDXFileServices::_ResolvedValidFileNames;
 QENRawCollint QENDXFileServices::_ResolvedValidFileNameCounters;
-std::vector<std::uint64_t> QENDXFileServices::_ResolvedValidFileNameIndex;
-std::uint32_t QENDXFileServices::_ResolvedValidFileNameIndexCount = 0;
 
 namespace
 {
 
 constexpr char kSeparator = '/';
 
-// Code points of a string (its storage is valid UTF-8; a stray byte would read as U+FFFD).
+// Bytes of the UTF-8 sequence that starts with lead (a platform string's storage is valid UTF-8).
+std::size_t SequenceLength(unsigned char lead) noexcept
+{
+  return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+// Code points of a string, decoded from its valid UTF-8 storage.
 std::u32string ToCodePoints(const QENUnicodeString& s)
 {
   std::u32string cps;
-  const auto* d = reinterpret_cast<const unsigned char*>(s.ConvertToChar());
-  const std::size_t n = s.GetLengthInByte();
+  const std::string_view d = s.View();
   cps.reserve(s.GetLengthInChar());
-  for (std::size_t i = 0, len = 0; i < n; i += len) cps.push_back(qen::utf8::Decode(d, n, i, len));
+  for (std::size_t i = 0; i < d.size();) {
+    const auto lead = static_cast<unsigned char>(d[i]);
+    const std::size_t len = std::min(SequenceLength(lead), d.size() - i);
+    char32_t cp = len == 1 ? lead : lead & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(d[i + k]) & 0x3F);
+    cps.push_back(cp);
+    i += len;
+  }
   return cps;
 }
 
 QENUnicodeString FromCodePoints(const std::u32string& cps)
 {
-  std::string bytes;
-  bytes.reserve(cps.size());
-  for (char32_t cp : cps) qen::utf8::Encode(cp, bytes);
-  return QENUnicodeString(std::string_view(bytes));
+  QENUnicodeString out;
+  for (const char32_t cp : cps) out.Append(QENUnicodeChar(cp));
+  return out;
 }
 
 // floor(sqrt(n)) without floating-point rounding.
@@ -94,19 +105,6 @@ QENUnicodeString Transpose(const std::u32string& cps, std::size_t rows, std::siz
   for (std::size_t c = 0; c < cols; ++c)
     for (std::size_t r = 0; r < rows; ++r) read.push_back(grid[r * cols + c]);
   return FromCodePoints(read);
-}
-
-// Joins two path parts with one "/" between them.
-QENUnicodeString JoinPath(const QENUnicodeString& a, const QENUnicodeString& b)
-{
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  std::string s(a.View());
-  const bool endsWith = s.back() == kSeparator;
-  const bool startsWith = b.View().front() == kSeparator;
-  if (!endsWith && !startsWith) s.push_back(kSeparator);
-  s.append(endsWith && startsWith ? b.View().substr(1) : b.View());
-  return QENUnicodeString(std::string_view(s));
 }
 
 bool IsAbsolutePath(const QENUnicodeString& p)
@@ -270,6 +268,12 @@ QENUnicodeString RegistryKey(const QENUnicodeString& name, const QENUnicodeStrin
   return key;
 }
 
+// Beside the registry's lists, for constant-time lookups: an open-addressing table of the keys'
+// positions. Each slot is 0 (empty) or a 32-bit hash of the key (high half) and the key's 1-based
+// position in the lists (low half); the table is a power of two in size and at most half full.
+std::vector<std::uint64_t> g_resolvedNameIndex;
+std::uint32_t g_resolvedNameIndexCount = 0;
+
 } // namespace
 
 // Position (1-based) of key in the registry, 0 when absent.
@@ -316,14 +320,14 @@ HRESULT QENDXFileServices::GetResolvedValidSaveFileName(const QENUnicodeString& 
   const auto append = [](QENUnicodeString&& key, std::uint32_t hash) {
     _ResolvedValidFileNames.Append(std::move(key));
     _ResolvedValidFileNameCounters.Append(1);
-    IndexResolvedName(_ResolvedValidFileNameIndex, _ResolvedValidFileNameIndexCount, hash,
+    IndexResolvedName(g_resolvedNameIndex, g_resolvedNameIndexCount, hash,
                       _ResolvedValidFileNames.Size());
   };
 
   QENUnicodeString key = RegistryKey(clean, extension);
   const std::uint32_t hash = KeyHash(key.View());
   const int position =
-      LocateResolvedName(_ResolvedValidFileNameIndex, _ResolvedValidFileNames, key.View(), hash);
+      LocateResolvedName(g_resolvedNameIndex, _ResolvedValidFileNames, key.View(), hash);
   if (position == 0 || _ResolvedValidFileNames.Size() != _ResolvedValidFileNameCounters.Size()) {
     append(std::move(key), hash);
     out = clean;
@@ -343,7 +347,7 @@ HRESULT QENDXFileServices::GetResolvedValidSaveFileName(const QENUnicodeString& 
     result.Append(number);
     resultKey = RegistryKey(result, extension);
     resultHash = KeyHash(resultKey.View());
-    if (LocateResolvedName(_ResolvedValidFileNameIndex, _ResolvedValidFileNames, resultKey.View(),
+    if (LocateResolvedName(g_resolvedNameIndex, _ResolvedValidFileNames, resultKey.View(),
                            resultHash) == 0)
       break;
   }
@@ -357,8 +361,8 @@ void QENDXFileServices::ReleaseResolvedValidFileNamesData()
 {
   _ResolvedValidFileNames.RemoveAll();
   _ResolvedValidFileNameCounters.RemoveAll();
-  std::vector<std::uint64_t>().swap(_ResolvedValidFileNameIndex);
-  _ResolvedValidFileNameIndexCount = 0;
+  std::vector<std::uint64_t>().swap(g_resolvedNameIndex);
+  g_resolvedNameIndexCount = 0;
 }
 
 QENUnicodeString QENDXFileServices::TransformToValidFileName(const QENUnicodeString& name)
@@ -530,8 +534,9 @@ HRESULT QENDXFileServices::GetRelativePath(const QENUnicodeString& from, const Q
   }
   QENUnicodeString result;
   for (int i = n + 1; i <= directoryElements && i < fromTokens.Size(); ++i)
-    result = JoinPath(result, QENUnicodeString(".."));
-  for (int i = n + 1; i <= toTokens.Size(); ++i) result = JoinPath(result, toTokens[i]);
+    result = qen::internal::JoinPath(result, QENUnicodeString(".."));
+  for (int i = n + 1; i <= toTokens.Size(); ++i)
+    result = qen::internal::JoinPath(result, toTokens[i]);
   out = result.IsEmpty() ? QENUnicodeString(".") : result;
   return S_OK;
 }
@@ -561,8 +566,8 @@ HRESULT QENDXFileServices::NewTemporaryFile(const QENUnicodeString& model, QENUn
   const QENUnicodeString stamp = GetTimeStamp();
   QENUnicodeString counter;
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const QENUnicodeString candidate =
-        JoinPath(dir, name + QENUnicodeString("_") + stamp + counter + QENUnicodeString(".") + ext);
+    const QENUnicodeString candidate = qen::internal::JoinPath(
+        dir, name + QENUnicodeString("_") + stamp + counter + QENUnicodeString(".") + ext);
     if (_QENFileAccess(candidate.ConvertToChar(), QEN_F_OK) != 0) {
       out = candidate;
       return S_OK;
@@ -602,10 +607,9 @@ HRESULT QENDXFileServices::EncodeString(const QENUnicodeString& text, QENUnicode
 {
   if (mode.View() == "UTF-8") {
     // Each byte becomes the character of the same value.
-    std::string encoded;
-    encoded.reserve(text.GetLengthInByte() * 2);
-    for (unsigned char b : text.View()) qen::utf8::Encode(b, encoded);
-    out = QENUnicodeString(std::string_view(encoded));
+    QENUnicodeString encoded;
+    for (const unsigned char b : text.View()) encoded.Append(QENUnicodeChar(char32_t{b}));
+    out = std::move(encoded);
     return S_OK;
   }
   if (mode.View() == "DYNAMIC_REARRANGE") {
@@ -621,14 +625,19 @@ HRESULT QENDXFileServices::DecodeString(const QENUnicodeString& text, QENUnicode
                                         const QENUnicodeString& mode)
 {
   if (mode.View() == "UTF-8") {
-    // Each character up to U+00FF is one byte of the encoded form.
+    // Each character up to U+00FF is one byte of the encoded form; a larger one keeps its own
+    // UTF-8 bytes.
+    const std::string_view d = text.View();
     std::string bytes;
-    bytes.reserve(text.GetLengthInChar());
-    for (char32_t c : ToCodePoints(text)) {
-      if (c <= 0xFF)
-        bytes.push_back(static_cast<char>(c));
+    bytes.reserve(d.size());
+    for (std::size_t i = 0; i < d.size();) {
+      const auto lead = static_cast<unsigned char>(d[i]);
+      const std::size_t len = std::min(SequenceLength(lead), d.size() - i);
+      if (len == 2 && lead <= 0xC3) // U+0080..U+00FF
+        bytes.push_back(static_cast<char>(((lead & 0x03) << 6) | (d[i + 1] & 0x3F)));
       else
-        qen::utf8::Encode(c, bytes);
+        bytes.append(d.substr(i, len));
+      i += len;
     }
     out = QENUnicodeString(std::string_view(bytes));
     return S_OK;

@@ -27,8 +27,9 @@ namespace
 // check the archive's consistency.
 constexpr unsigned kArchiveFlags = QEN_ZIP_OVERWRITE | QEN_ZIP_CHECK; // 17
 
-// directory "/" name, without doubling a trailing "/" of directory. A backslash in the entry name
-// separates as "/" does (the extraction writes the entry below those directories).
+// The path of an extracted entry: directory "/" name, without doubling a trailing "/" of
+// directory. A backslash in the entry name separates as "/" does (the extraction writes the entry
+// below those directories).
 QENUnicodeString EntryPath(const QENUnicodeString& directory, const QENUnicodeString& name)
 {
   std::string s(directory.View());

@@ -129,6 +129,17 @@ void AppendFormat(std::string& out, const char* format, ...)
   out += big;
 }
 
+// Columns of the statistics section. A timer's description is padded or cut to kTimerLabelWidth
+// before its " : "; a group header is cut to kGroupHeaderWidth and, when it shows a sum, padded to
+// kGroupSumColumn (at least one blank) before it; tree mode indents group headers by kGroupIndent
+// blanks per level. Counter and memory labels, and the labels of the totals below them, are padded
+// to kLabelWidth before their ": ".
+constexpr std::size_t kTimerLabelWidth = 75;
+constexpr std::size_t kGroupHeaderWidth = 62;
+constexpr std::size_t kGroupSumColumn = 61;
+constexpr std::size_t kGroupIndent = 4;
+constexpr std::size_t kLabelWidth = 47;
+
 // A section heading: "\n", left hyphens, title, right hyphens, "\n".
 void AppendHeading(std::string& out, std::size_t left, const char* title, std::size_t right)
 {
@@ -347,6 +358,14 @@ void QENDXStats::SetGlobalCompositesStats(int laminateTables, int plies, int cor
 
 void QENDXStats::AppendSection(std::string& out) const
 {
+  AppendTimerLogs(out);
+  AppendCounters(out);
+  AppendMemoryLogs(out);
+  AppendTotals(out);
+}
+
+void QENDXStats::AppendTimerLogs(std::string& out) const
+{
   AppendHeading(out, 56, " Cumulative CPU Elapsed Time Logs ", 59);
 
   std::string text;
@@ -362,13 +381,13 @@ void QENDXStats::AppendSection(std::string& out) const
       const QENDXStatsGroupHeader& header = kGroupHeaders[group];
       out += '\n';
       text.clear();
-      if (_treeMode && depth > 0) text.append(static_cast<std::size_t>(depth) * 4, ' ');
+      if (_treeMode && depth > 0) text.append(static_cast<std::size_t>(depth) * kGroupIndent, ' ');
       text += header.text;
       const bool hasSum = header.sumCount > 0;
-      if (text.size() >= 62)
-        text.resize(62);
+      if (text.size() >= kGroupHeaderWidth)
+        text.resize(kGroupHeaderWidth);
       else if (hasSum)
-        text.append(text.size() < 61 ? 61 - text.size() : 1, ' ');
+        text.append(text.size() < kGroupSumColumn ? kGroupSumColumn - text.size() : 1, ' ');
       out += text;
       if (hasSum) {
         double sum = 0.0;
@@ -384,7 +403,7 @@ void QENDXStats::AppendSection(std::string& out) const
       text += " |_";
     }
     text += kTimerLabels[index];
-    text.resize(75, ' ');
+    text.resize(kTimerLabelWidth, ' ');
     out += text;
     out += "   : ";
     if (_timerStates[index] == TimerIncoherent) out += "(incoherence!!)";
@@ -392,7 +411,11 @@ void QENDXStats::AppendSection(std::string& out) const
                  _timerSeconds[index], _rattrapTimerSeconds[index]);
   }
   out += '\n';
+}
 
+void QENDXStats::AppendCounters(std::string& out) const
+{
+  std::string text;
   bool first = true;
   for (int i = 0; i < NbCounters; ++i) {
     if (!_counterUsed[i]) continue;
@@ -402,7 +425,7 @@ void QENDXStats::AppendSection(std::string& out) const
     text.assign(label.text);
     switch (label.layout) {
     case kPadded:
-      if (text.size() < 47) text.resize(47, ' ');
+      if (text.size() < kLabelWidth) text.resize(kLabelWidth, ' ');
       text += ": ";
       break;
     case kColonDirect: text += " : "; break;
@@ -413,14 +436,18 @@ void QENDXStats::AppendSection(std::string& out) const
         static_cast<std::uint32_t>(_counters[i]) + static_cast<std::uint32_t>(_rattrapCounters[i]));
     AppendFormat(out, "%d  ( %d + %d )\n", total, _counters[i], _rattrapCounters[i]);
   }
+}
 
-  first = true;
+void QENDXStats::AppendMemoryLogs(std::string& out) const
+{
+  std::string text;
+  bool first = true;
   for (int i = 0; i < NbMemorySlots; ++i) {
     if (!_memoryUsed[i]) continue;
     if (first) AppendHeading(out, 65, " Memory Logs ", 71);
     first = false;
     text.assign(kMemoryLabels[i]);
-    if (text.size() < 47) text.resize(47, ' ');
+    if (text.size() < kLabelWidth) text.resize(kLabelWidth, ' ');
     text += ": ";
     out += text;
     const long long normal = _memoryGrowth[i];
@@ -433,7 +460,10 @@ void QENDXStats::AppendSection(std::string& out) const
   if (_peakMemory != 0)
     AppendFormat(out, "Peak memory consumption (in bytes)             : %lld\n",
                  static_cast<long long>(_peakMemory));
+}
 
+void QENDXStats::AppendTotals(std::string& out)
+{
   if (g_totals.volume >= 0.0) {
     AppendHeading(out, 61, " Mass Properties Logs ", 66);
     AppendFormat(out, "Total volume of solids                         : %.6e mm3\n",

@@ -7,6 +7,7 @@
 #include "QENErrTool.h"
 #include "QENReport.h"
 #include "QENTie.h"
+#include "internal/QENReportStatusCodes.h"
 
 QEN_IMPLEMENT_CLASS(QENEExchangeReport, QENBaseUnknown)
 QEN_IMPLEMENT_CLASS(QENDXReporter, QENBaseUnknown)
@@ -26,16 +27,17 @@ HRESULT QENEExchangeReport::PutReportStatus(const QENUnicodeString& type,
 {
   QENReport* report = StaticReport();
   if (!report) return S_OK;
-  std::int32_t code = 0; // ko geometry
+  using qen::internal::ReportStatus;
+  ReportStatus code = ReportStatus::KoGeometry;
   switch (static_cast<int>(status)) {
-  case QENIExchangeReport::Transferred: code = 1; break;
-  case QENIExchangeReport::Degenerated: code = 2; break;
-  case QENIExchangeReport::Unsupported: code = 3; break;
-  case QENIExchangeReport::OutOfModelSize: code = 5; break;
-  case QENIExchangeReport::Invalid: code = 6; break;
+  case QENIExchangeReport::Transferred: code = ReportStatus::Transferred; break;
+  case QENIExchangeReport::Degenerated: code = ReportStatus::Degenerated; break;
+  case QENIExchangeReport::Unsupported: code = ReportStatus::Unsupported; break;
+  case QENIExchangeReport::OutOfModelSize: code = ReportStatus::OutOfModelSize; break;
+  case QENIExchangeReport::Invalid: code = ReportStatus::Invalid; break;
   default: break;
   }
-  report->PutReport(type, code, count);
+  report->PutReport(type, qen::internal::StatusCode(code), count);
   return S_OK;
 }
 

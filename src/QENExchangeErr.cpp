@@ -15,6 +15,8 @@
 #include "QENFile.h"
 #include "QENMsgCatalog.h"
 #include "internal/QENLogFileNames.h"
+#include "internal/QENLogHeader.h"
+#include "internal/QENUtf8Cut.h"
 
 QEN_IMPLEMENT_CLASS(QENExchangeErr, QENBaseUnknown)
 
@@ -73,16 +75,6 @@ const char* LevelKey(int level)
   case 4: return "QENExchangeErr.Level.Debug";
   default: return "QENExchangeErr.Level.No";
   }
-}
-
-// The longest prefix of utf8 (valid UTF-8) of at most maxBytes bytes that ends on a character
-// boundary.
-std::size_t CutAtCharacter(const std::string& utf8, std::size_t maxBytes)
-{
-  if (utf8.size() <= maxBytes) return utf8.size();
-  std::size_t cut = maxBytes;
-  while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0u) == 0x80u) --cut;
-  return cut;
 }
 
 } // namespace
@@ -182,18 +174,10 @@ void QENExchangeErr::InitErr(const QENUnicodeString& path, const QENUnicodeStrin
 
   QENMsgCatalog report;
   if (report.LoadMsgCatalog("Report")) {
-    if (!input.IsEmpty() && input != output) {
-      std::string line(report.GetCatalogMsg("QENReport.Msg.Input").View());
-      line += input.View();
-      line += '\n';
-      Write(line.c_str());
-    }
-    if (!output.IsEmpty()) {
-      std::string line(report.GetCatalogMsg("QENReport.Msg.Output").View());
-      line += output.View();
-      line += '\n';
-      Write(line.c_str());
-    }
+    const qen::internal::InputOutputLines lines =
+        qen::internal::RunInputOutputLines(report, input, output);
+    if (!lines.input.empty()) Write(lines.input.c_str());
+    if (!lines.output.empty()) Write(lines.output.c_str());
     report.UnloadMsgCatalog();
   }
 
@@ -274,7 +258,7 @@ void QENExchangeErr::TestMsgErr(const char* text)
       kTestLineSize - 1 - (sizeof(kTestHead) - 1) - (sizeof(kTestTail) - 1);
   const std::string& bytes = valid.Bytes();
   std::string line(kTestHead);
-  line.append(bytes, 0, CutAtCharacter(bytes, room));
+  line.append(bytes, 0, qen::internal::CutAtCharBoundary(bytes.data(), bytes.size(), room));
   line += kTestTail;
   Write(line.c_str());
 }

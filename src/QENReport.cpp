@@ -8,7 +8,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "QENDXAnnotationSetVP.h"
@@ -24,8 +27,13 @@
 #include "QENEnvironment.h"
 #include "QENFile.h"
 #include "QENMsg.h"
+#include "QENMsgCatalog.h"
 #include "QENTime.h"
 #include "internal/QENLogFileNames.h"
+#include "internal/QENLogHeader.h"
+#include "internal/QENReportImpl.h"
+#include "internal/QENReportStatusCodes.h"
+#include "internal/QENUtf8Cut.h"
 
 const char* const QENReport::JoinType = "300";
 
@@ -86,8 +94,11 @@ void IndexInsert(std::vector<std::uint64_t>& index, std::uint64_t hash, int posi
 
 constexpr const char* kCatalog = "Report";
 
-// Detail-line key of each status, indexed by status + 1 (-1 .. 6).
-constexpr const char* kStatusKeys[8] = {
+using qen::internal::ReportStatus;
+using qen::internal::StatusSlot;
+
+// Detail-line key of each status, by its slot.
+constexpr const char* kStatusKeys[qen::internal::kReportStatusCount] = {
     "QENReport.Msg.BadTransferredTopology", // -1
     "QENReport.Msg.BadTransferredGeometry", // 0
     "QENReport.Msg.Transferred",            // 1
@@ -103,27 +114,6 @@ constexpr const char* kStatusKeys[8] = {
 bool GetFwName(QENUnicodeString& /*name*/) { return false; }
 bool GetRQTName(QENUnicodeString& /*name*/) { return false; }
 
-// Length of s cut to at most max bytes without splitting a UTF-8 sequence.
-std::size_t CutAtCharBoundary(const char* s, std::size_t n, std::size_t max)
-{
-  if (n <= max) return n;
-  std::size_t cut = max;
-  while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
-  return cut;
-}
-
-// Length of the first n bytes of s without a UTF-8 sequence cut off at their end.
-std::size_t TrimIncompleteSequence(const char* s, std::size_t n)
-{
-  std::size_t start = n;
-  while (start > 0 && (static_cast<unsigned char>(s[start - 1]) & 0xC0) == 0x80 && n - start < 3)
-    --start;
-  if (start == 0) return n;
-  const unsigned char lead = static_cast<unsigned char>(s[start - 1]);
-  const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  return n - (start - 1) < need ? start - 1 : n;
-}
-
 std::size_t DecimalLength(long long v)
 {
   char buf[32];
@@ -132,13 +122,7 @@ std::size_t DecimalLength(long long v)
 
 } // namespace
 
-struct QENReport::DetailTexts
-{
-  QENUnicodeString type;
-  QENUnicodeString status[8];
-};
-
-QENReport::QENReport()
+QENReport::QENReport() : _impl(std::make_unique<Impl>())
 {
   _Line[0] = '\0';
   _RunClock = QENGetProcessClock();
@@ -171,7 +155,6 @@ QENReport::~QENReport()
     delete _ListOfReportByType;
   }
   delete _Stats;
-  delete _DetailTexts;
   QENReleaseTimes(_RunTimer);
 }
 
@@ -215,10 +198,10 @@ void QENReport::WriteFormatted(const char* format, ...)
   if (n < 0) return;
   if (static_cast<std::size_t>(n) >= sizeof _Line) {
     // Cut: keep whole characters, and the line feed of a line that had one.
-    std::size_t len = TrimIncompleteSequence(_Line, sizeof _Line - 1);
+    std::size_t len = qen::internal::WholeCharacters(_Line, sizeof _Line - 1);
     const std::size_t fmtLen = std::strlen(format);
     if (fmtLen > 0 && format[fmtLen - 1] == '\n') {
-      if (len == sizeof _Line - 1) len = TrimIncompleteSequence(_Line, len - 1);
+      if (len == sizeof _Line - 1) len = qen::internal::WholeCharacters(_Line, len - 1);
       _Line[len++] = '\n';
     }
     _Line[len] = '\0';
@@ -230,13 +213,13 @@ void QENReport::FlushReport() { Flush(); }
 
 int QENReport::LoadCatalog()
 {
-  if (_Catalog.IsLoaded()) return 1;
-  return _Catalog.LoadMsgCatalog(kCatalog);
+  if (_impl->catalog.IsLoaded()) return 1;
+  return _impl->catalog.LoadMsgCatalog(kCatalog);
 }
 
 QENUnicodeString QENReport::Label(const char* key)
 {
-  return QENMsg::BuildMessage(_Catalog.GetCatalogMsg(key));
+  return QENMsg::BuildMessage(_impl->catalog.GetCatalogMsg(key));
 }
 
 const char* QENReport::HeaderValue(const QENUnicodeString& value) const
@@ -285,16 +268,14 @@ void QENReport::InitReport(const QENUnicodeString& path, const QENUnicodeString&
 
     Write(HeaderValue(_ReportPath));
     Write("\n\n\n");
-    if (!input.IsEmpty() && input != output) {
-      Write(Label("QENReport.Msg.Input").ConvertToChar());
-      Write(HeaderValue(input));
-      Write("\n");
+    const qen::internal::InputOutputLines lines =
+        qen::internal::RunInputOutputLines(_impl->catalog, input, output);
+    if (!lines.input.empty()) {
+      Write(lines.input.c_str());
       _InputName = input;
     }
-    if (!output.IsEmpty()) {
-      Write(Label("QENReport.Msg.Output").ConvertToChar());
-      Write(HeaderValue(output));
-      Write("\n");
+    if (!lines.output.empty()) {
+      Write(lines.output.c_str());
       _OutputName = output;
     }
     QENDXStats* stats = QENDXStats::QENDXStatsCurrent;
@@ -367,45 +348,52 @@ void QENReport::PutCharMsg(const char* text)
 
 std::int32_t QENReport::NormalizeStatus(std::int32_t status) noexcept
 {
-  return status < -1 || status > 6 ? 0 : status;
+  return qen::internal::StatusCode(qen::internal::ToReportStatus(status));
 }
 
 void QENReport::UpdateConversionStatus(std::int32_t status) noexcept
 {
   if (_ConversionStatus == -1) _ConversionStatus = 1;
-  if (status != 1 && status != 3 && status != 4) _ConversionStatus = 0;
+  if (!qen::internal::IsSuccessfulStatus(qen::internal::ToReportStatus(status)))
+    _ConversionStatus = 0;
+}
+
+QENListPtrQENReportByType* QENReport::GetListOfReportByType() const noexcept
+{
+  _impl->listHandedOut = true; // from now on the caller may edit the list behind the index
+  return _ListOfReportByType;
 }
 
 void QENReport::RebuildIndex()
 {
-  _Index.clear();
-  _IndexedSize = 0;
+  _impl->index.clear();
+  _impl->indexedSize = 0;
   if (!_ListOfReportByType) return;
   const int n = _ListOfReportByType->Size();
-  _Index.assign(IndexSlotsFor(static_cast<std::size_t>(n)), 0);
+  _impl->index.assign(IndexSlotsFor(static_cast<std::size_t>(n)), 0);
   for (int i = 1; i <= n; ++i) {
     const QENReportByType* r = (*_ListOfReportByType)[i];
-    if (r) IndexInsert(_Index, HashType(r->GetTyp().View()), i);
+    if (r) IndexInsert(_impl->index, HashType(r->GetTyp().View()), i);
   }
-  _IndexedSize = n;
+  _impl->indexedSize = n;
 }
 
 QENReportByType* QENReport::FindRecord(const QENUnicodeString& type)
 {
   if (!_ListOfReportByType) return nullptr;
   QENListPtrQENReportByType& list = *_ListOfReportByType;
-  if (_IndexedSize != list.Size()) RebuildIndex();
+  if (_impl->indexedSize != list.Size()) RebuildIndex();
   // The index keeps positions, and every hit is checked against the live list (the type compare
   // that also rules out a hash collision), so a list sorted or edited through GetListOfReportByType
   // is never read through a stale pointer; once the list has been handed out, a miss is checked
   // against the list as well (a record may have been retyped).
   const std::uint64_t hash = HashType(type.View());
   const auto find = [&]() -> QENReportByType* {
-    if (_Index.empty()) return nullptr;
-    const std::size_t mask = _Index.size() - 1;
+    if (_impl->index.empty()) return nullptr;
+    const std::size_t mask = _impl->index.size() - 1;
     const std::uint64_t tag = hash & ~std::uint64_t{0xFFFFFFFF};
     for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
-      const std::uint64_t entry = _Index[slot];
+      const std::uint64_t entry = _impl->index[slot];
       if (entry == 0) return nullptr;
       if ((entry & ~std::uint64_t{0xFFFFFFFF}) != tag) continue;
       const int position = static_cast<int>(entry & 0xFFFFFFFF);
@@ -415,8 +403,9 @@ QENReportByType* QENReport::FindRecord(const QENUnicodeString& type)
     }
   };
   if (QENReportByType* r = find()) return r;
-  if (!_ListHandedOut) return nullptr; // only this report changes the list: a miss is a new type
-  RebuildIndex();                      // reordered or edited behind the index
+  if (!_impl->listHandedOut)
+    return nullptr; // only this report changes the list: a miss is a new type
+  RebuildIndex();   // reordered or edited behind the index
   return find();
 }
 
@@ -439,24 +428,24 @@ void QENReport::RecordCount(const QENUnicodeString& type, std::int32_t status, s
     r->SetTyp(type);
     _ListOfReportByType->Append(r);
     const int size = _ListOfReportByType->Size();
-    if (_IndexedSize == size - 1) {
-      if (_Index.size() < IndexSlotsFor(static_cast<std::size_t>(size)))
+    if (_impl->indexedSize == size - 1) {
+      if (_impl->index.size() < IndexSlotsFor(static_cast<std::size_t>(size)))
         RebuildIndex(); // grown past half full: rebuilt larger, with the new record
       else {
-        IndexInsert(_Index, HashType(type.View()), size);
-        _IndexedSize = size;
+        IndexInsert(_impl->index, HashType(type.View()), size);
+        _impl->indexedSize = size;
       }
     }
   }
-  switch (status) {
-  case 1: r->SetStatOk(count); break;
-  case 2: r->SetStatDeg(count); break;
-  case 3: r->SetStatUnsupported(count); break;
-  case 4: r->SetStatUnsupportedChild(count); break;
-  case -1: r->SetStatKoTopology(count); break;
-  case 5: r->SetStatOutModelSize(count); break;
-  case 6: r->SetStatInvalide(count); break;
-  default: r->SetStatKoGeometry(count); break;
+  switch (qen::internal::ToReportStatus(status)) {
+  case ReportStatus::Transferred: r->SetStatOk(count); break;
+  case ReportStatus::Degenerated: r->SetStatDeg(count); break;
+  case ReportStatus::Unsupported: r->SetStatUnsupported(count); break;
+  case ReportStatus::UnsupportedChild: r->SetStatUnsupportedChild(count); break;
+  case ReportStatus::KoTopology: r->SetStatKoTopology(count); break;
+  case ReportStatus::OutOfModelSize: r->SetStatOutModelSize(count); break;
+  case ReportStatus::Invalid: r->SetStatInvalide(count); break;
+  case ReportStatus::KoGeometry: r->SetStatKoGeometry(count); break;
   }
 }
 
@@ -467,30 +456,33 @@ HRESULT QENReport::PutReport(const QENUnicodeString& element, const QENUnicodeSt
   if (!LoadCatalog()) return E_FAIL;
   if (type.IsEmpty()) return E_FAIL;
 
-  status = NormalizeStatus(status);
+  const ReportStatus outcome = qen::internal::ToReportStatus(status);
+  status = qen::internal::StatusCode(outcome);
   UpdateConversionStatus(status);
   RecordCount(type, status, count);
 
   _DetailFlag = (flag == 0 || flag == 1) ? flag : 1;
 
-  if (_ForeignInput == 1 && _Descriptor && (_DetailFlag == 1 || status != 1) &&
-      type.View() != JoinType)
+  if (_ForeignInput == 1 && _Descriptor &&
+      (_DetailFlag == 1 || outcome != ReportStatus::Transferred) && type.View() != JoinType)
   {
-    if (!_DetailTexts) {
-      _DetailTexts = new DetailTexts();
-      _DetailTexts->type = Label("QENReport.Msg.Type");
-      for (int i = 0; i < 8; ++i) _DetailTexts->status[i] = Label(kStatusKeys[i]);
+    Impl& impl = *_impl;
+    if (!impl.detailTextsLoaded) {
+      impl.detailType = Label("QENReport.Msg.Type");
+      for (int i = 0; i < qen::internal::kReportStatusCount; ++i)
+        impl.detailStatus[i] = Label(kStatusKeys[i]);
+      impl.detailTextsLoaded = true;
     }
     // The whole line fits the line buffer: the type and outcome part ends it, and the element part
     // is cut (at a character boundary) to the room left. A type so long that the outcome part
     // alone does not fit leaves the element at most half the line and is cut itself, keeping the
     // line feed.
-    std::string& tail = _detailTail;
-    tail.assign(_DetailTexts->type.View());
+    std::string& tail = _impl->detailTail;
+    tail.assign(impl.detailType.View());
     tail.append(type.View());
-    tail.append(_DetailTexts->status[status + 1].View());
+    tail.append(impl.detailStatus[StatusSlot(outcome)].View());
     tail.push_back('\n');
-    std::string& head = _DetailText;
+    std::string& head = _impl->detailHead;
     head.clear();
     if (id) {
       head.push_back('#');
@@ -501,14 +493,15 @@ HRESULT QENReport::PutReport(const QENUnicodeString& element, const QENUnicodeSt
     constexpr std::size_t cap = sizeof _Line - 1;
     if (tail.size() > cap) {
       const std::size_t headRoom = std::min(head.size(), cap / 2);
-      head.resize(CutAtCharBoundary(head.data(), head.size(), headRoom));
-      tail.resize(CutAtCharBoundary(tail.data(), tail.size() - 1, cap - head.size() - 1));
+      head.resize(qen::internal::CutAtCharBoundary(head.data(), head.size(), headRoom));
+      tail.resize(
+          qen::internal::CutAtCharBoundary(tail.data(), tail.size() - 1, cap - head.size() - 1));
       tail.push_back('\n');
     } else {
-      head.resize(CutAtCharBoundary(head.data(), head.size(), cap - tail.size()));
+      head.resize(qen::internal::CutAtCharBoundary(head.data(), head.size(), cap - tail.size()));
     }
     head.append(tail);
-    Write(_DetailText.c_str());
+    Write(_impl->detailHead.c_str());
   }
   return S_OK;
 }
@@ -551,16 +544,17 @@ std::int32_t QENReport::GetReport(const QENUnicodeString& type, std::int32_t cod
   if (type.IsEmpty()) return 0;
   const QENReportByType* r = FindRecord(type);
   if (!r) return 0;
-  switch (code) {
-  case 1: return r->GetStatOk();
-  case 2: return r->GetStatDeg();
-  case 3: return r->GetStatUnsupported();
-  case 4: return r->GetStatUnsupportedChild();
-  case -1: return r->GetStatKoTopology();
-  case 5: return r->GetStatOutModelSize();
-  case 6: return r->GetStatInvalide();
-  default: return r->GetStatKoGeometry();
+  switch (qen::internal::ToReportStatus(code)) {
+  case ReportStatus::Transferred: return r->GetStatOk();
+  case ReportStatus::Degenerated: return r->GetStatDeg();
+  case ReportStatus::Unsupported: return r->GetStatUnsupported();
+  case ReportStatus::UnsupportedChild: return r->GetStatUnsupportedChild();
+  case ReportStatus::KoTopology: return r->GetStatKoTopology();
+  case ReportStatus::OutOfModelSize: return r->GetStatOutModelSize();
+  case ReportStatus::Invalid: return r->GetStatInvalide();
+  case ReportStatus::KoGeometry: break;
   }
+  return r->GetStatKoGeometry();
 }
 
 namespace
@@ -672,7 +666,221 @@ void RecordGlobalResult(const QENUnicodeString& reportPath, const long long (&to
   }
   plm->Add(row); // the table takes the row's reference
 }
+
+// The summary table: a rule, the column headers, a rule, one row per type, a rule, the totals
+// row, a blank line, a rule and a blank line. Columns are separated by " | " and framed by "| "
+// and " | "; the rule is one blank and (sum of widths + 3 per column - 1) hyphens.
+constexpr int kColumns = 7;      // the type, then the counts
+constexpr int kCountColumns = 6; // ok, ko, unsupported, out of model size, degenerated, invalid
+
+struct SummaryLabels
+{
+  QENUnicodeString columns[kColumns]; // QENReport.Msg.Column1 .. Column7
+  QENUnicodeString bilan;             // the totals row's first cell
+};
+
+struct SummaryTable
+{
+  std::string text;
+  long long totals[kCountColumns] = {0, 0, 0, 0, 0, 0};
+};
+
+QENUnicodeString LabelOf(const QENMsgCatalog& catalog, const char* key)
+{
+  return QENMsg::BuildMessage(catalog.GetCatalogMsg(key));
+}
+
+SummaryLabels SummaryLabelsOf(const QENMsgCatalog& catalog)
+{
+  SummaryLabels labels;
+  for (int c = 0; c < kColumns; ++c) {
+    char key[32];
+    std::snprintf(key, sizeof key, "QENReport.Msg.Column%d", c + 1);
+    labels.columns[c] = LabelOf(catalog, key);
+  }
+  labels.bilan = LabelOf(catalog, "QENReport.Msg.Bilan");
+  return labels;
+}
+
+// The records the table shows, in list order: every record but the first of the join type, which
+// goes to join (null when there is none).
+std::vector<const QENReportByType*> TableRows(const QENListPtrQENReportByType* list,
+                                              QENReportByType*& join)
+{
+  join = nullptr;
+  std::vector<const QENReportByType*> rows;
+  if (!list) return rows;
+  for (int i = 1; i <= list->Size(); ++i) {
+    QENReportByType* r = (*list)[i];
+    if (r && !join && r->GetTyp().View() == QENReport::JoinType) {
+      join = r;
+      continue;
+    }
+    if (r) rows.push_back(r);
+  }
+  return rows;
+}
+
+// The counts of a record in column order.
+void RowValues(const QENReportByType& r, long long* v)
+{
+  v[0] = r.GetStatOk();
+  v[1] = static_cast<long long>(r.GetStatKoGeometry()) + r.GetStatKoTopology();
+  v[2] = static_cast<long long>(r.GetStatUnsupported()) + r.GetStatUnsupportedChild();
+  v[3] = r.GetStatOutModelSize();
+  v[4] = r.GetStatDeg();
+  v[5] = r.GetStatInvalide();
+}
+
+// A type name as its table cell shows it: a line feed would break the row, so it is a blank here.
+QENUnicodeString TypeCell(const QENReportByType& r, std::size_t width)
+{
+  QENUnicodeString type = r.GetTyp();
+  if (type.View().find('\n') != std::string_view::npos) {
+    std::string flat(type.View());
+    std::replace(flat.begin(), flat.end(), '\n', ' ');
+    type = QENUnicodeString(std::string_view(flat));
+  }
+  type.Resize(width);
+  return type;
+}
+
+SummaryTable FormatTable(SummaryLabels labels, const std::vector<const QENReportByType*>& rows)
+{
+  SummaryTable table;
+  // The type column is as wide as its longest entry.
+  std::size_t typeWidth =
+      std::max(labels.columns[0].GetLengthInChar(), labels.bilan.GetLengthInChar());
+  for (const QENReportByType* r : rows)
+    typeWidth = std::max(typeWidth, r->GetTyp().GetLengthInChar());
+  labels.columns[0].Resize(typeWidth);
+  labels.bilan.Resize(typeWidth);
+
+  std::vector<long long> values(rows.size() * kCountColumns);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    long long* v = &values[i * kCountColumns];
+    RowValues(*rows[i], v);
+    for (int c = 0; c < kCountColumns; ++c) table.totals[c] += v[c];
+  }
+  // A count column is as wide as its total or its header. Counts are never negative in a normal
+  // run, so no row is wider than its total; a negative count (a caller's error) widens the
+  // column to what is printed, so that the table stays aligned.
+  std::size_t widths[kColumns];
+  widths[0] = typeWidth;
+  for (int c = 0; c < kCountColumns; ++c) {
+    std::size_t w =
+        std::max(labels.columns[c + 1].GetLengthInChar(), DecimalLength(table.totals[c]));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (values[i * kCountColumns + c] < 0)
+        w = std::max(w, DecimalLength(values[i * kCountColumns + c]));
+    widths[c + 1] = w;
+    labels.columns[c + 1].Resize(w);
+  }
+  std::size_t W = 0;
+  for (std::size_t w : widths) W += w + 3;
+  std::string rule(" ");
+  rule.append(W - 1, '-');
+  rule += '\n';
+
+  std::string& out = table.text;
+  auto addRow = [&](const QENUnicodeString& first, const long long* v) {
+    out += "| ";
+    out += first.Bytes();
+    out += " | ";
+    for (int c = 0; c < kCountColumns; ++c) {
+      char num[32];
+      const int n = std::snprintf(num, sizeof num, "%lld", v[c]);
+      const std::size_t len = static_cast<std::size_t>(n);
+      // A cell wider than its value is right-aligned with as many blanks as it needs.
+      if (len < widths[c + 1]) out.append(widths[c + 1] - len, ' ');
+      out.append(num, len);
+      out += " | ";
+    }
+    out += '\n';
+  };
+
+  out += rule;
+  out += "| ";
+  for (const QENUnicodeString& h : labels.columns) {
+    out += h.Bytes();
+    out += " | ";
+  }
+  out += '\n';
+  out += rule;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    addRow(TypeCell(*rows[i], typeWidth), &values[i * kCountColumns]);
+  out += rule;
+  addRow(labels.bilan, table.totals);
+  out += '\n';
+  out += rule;
+  out += '\n';
+  return table;
+}
+
 } // namespace
+
+void QENReport::WriteSummaryHeading()
+{
+  if (_ListOfReportByType) {
+    if (_ForeignInput == 1) {
+      Write("===================================================== ");
+      Write("\n\n\n");
+    }
+    if (_LayersWanted)
+      WriteFormatted("%s%d\n\n\n", Label("QENReport.Msg.Layers").ConvertToChar(), _NbLayers);
+    Write(Label("QENReport.Msg.Summary").ConvertToChar());
+    Write("\n");
+  }
+  // The legend.
+  Write("\n");
+  for (int k = 2; k <= 7; ++k) {
+    char key[32];
+    std::snprintf(key, sizeof key, "QENReport.Msg.%d", k);
+    Write(Label(key).ConvertToChar());
+    Write("\n");
+  }
+}
+
+std::string QENReport::FormatSummaryTable()
+{
+  if (!LoadCatalog()) return std::string();
+  QENReportByType* join = nullptr;
+  return FormatTable(SummaryLabelsOf(_impl->catalog), TableRows(_ListOfReportByType, join)).text;
+}
+
+void QENReport::WriteJoinResults(const QENReportByType& join)
+{
+  Write(Label("QENReport.Msg.Join").ConvertToChar());
+  Write("\n\n");
+  if (join.GetStatOk() != 0)
+    WriteFormatted("%s%d", Label("QENReport.Msg.joinresult").ConvertToChar(), join.GetStatOk());
+  const long long ko = static_cast<long long>(join.GetStatKoGeometry()) + join.GetStatKoTopology();
+  // Kept for the run summary, since the join record is deleted after the summary is written.
+  _joinRecorded = true;
+  _joinOk = join.GetStatOk();
+  _joinKo = ko;
+  if (ko != 0) {
+    WriteFormatted("%s%lld\n", Label("QENReport.Msg.joinresultKo").ConvertToChar(), ko);
+    if (!_MessageEchecJoin.IsEmpty()) Write(_MessageEchecJoin.ConvertToChar());
+  }
+}
+
+void QENReport::WriteTimes(const long long (&totals)[6])
+{
+  Write("\n\n");
+  Write("\n====================================================== \n\n");
+  const long long now = QENGetProcessClock();
+  const double seconds = static_cast<double>(now - _RunClock) / 1000.0;
+  _RunClock = now;
+  QENDXStats* stats = QENDXStats::QENDXStatsCurrent;
+  if (stats && stats->GetKTFToolsLevel() > 0)
+    WriteFormatted("%s%lf\n", " CPU time in seconds : ", static_cast<double>(_CPU) / 1000.0);
+  WriteFormatted("%s%lf\n", Label("QENReport.Msg.Time").ConvertToChar(), seconds);
+  RecordGlobalResult(_ReportPath, totals);
+  if (const QENDXMemoryManagement* memory = QENDXMemoryManagement::GetDXMemoryManagement())
+    if (memory->MemoryWarningOccured())
+      WriteFormatted("\n%s%lf", Label("QENReport.Msg.MemoryLow").ConvertToChar(), seconds);
+}
 
 void QENReport::WriteReport()
 {
@@ -680,161 +888,21 @@ void QENReport::WriteReport()
   SortReport();
 
   if (LoadCatalog()) {
-    if (_ListOfReportByType) {
-      if (_ForeignInput == 1) {
-        Write("===================================================== ");
-        Write("\n\n\n");
-      }
-      if (_LayersWanted)
-        WriteFormatted("%s%d\n\n\n", Label("QENReport.Msg.Layers").ConvertToChar(), _NbLayers);
-      Write(Label("QENReport.Msg.Summary").ConvertToChar());
-      Write("\n");
-    }
-
-    Write("\n");
-    QENUnicodeString headers[7];
-    for (int c = 0; c < 7; ++c) {
-      char key[32];
-      std::snprintf(key, sizeof key, "QENReport.Msg.Column%d", c + 1);
-      headers[c] = Label(key);
-    }
-    for (int k = 2; k <= 7; ++k) {
-      char key[32];
-      std::snprintf(key, sizeof key, "QENReport.Msg.%d", k);
-      Write(Label(key).ConvertToChar());
-      Write("\n");
-    }
-
-    // The join record leaves the table.
+    WriteSummaryHeading();
+    // The join record leaves the table: its results follow it.
     QENReportByType* join = nullptr;
-    QENUnicodeString bilan = Label("QENReport.Msg.Bilan");
-    std::size_t typeWidth = std::max(headers[0].GetLengthInChar(), bilan.GetLengthInChar());
-    std::vector<const QENReportByType*> rows;
-    if (_ListOfReportByType) {
-      for (int i = 1; i <= _ListOfReportByType->Size(); ++i) {
-        QENReportByType* r = (*_ListOfReportByType)[i];
-        if (r && !join && r->GetTyp().View() == JoinType) {
-          join = r;
-          continue;
-        }
-        if (r) rows.push_back(r);
-      }
-      if (join) {
-        _ListOfReportByType->RemoveValue(join);
-        RebuildIndex();
-      }
-    }
-    for (const QENReportByType* r : rows)
-      typeWidth = std::max(typeWidth, r->GetTyp().GetLengthInChar());
-    headers[0].Resize(typeWidth);
-    bilan.Resize(typeWidth);
-
-    // Values per row in column order: ok, ko, unsupported, out of model size, degenerated, invalid.
-    std::vector<long long> values(rows.size() * 6);
-    long long totals[6] = {0, 0, 0, 0, 0, 0};
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const QENReportByType* r = rows[i];
-      long long* v = &values[i * 6];
-      v[0] = r->GetStatOk();
-      v[1] = static_cast<long long>(r->GetStatKoGeometry()) + r->GetStatKoTopology();
-      v[2] = static_cast<long long>(r->GetStatUnsupported()) + r->GetStatUnsupportedChild();
-      v[3] = r->GetStatOutModelSize();
-      v[4] = r->GetStatDeg();
-      v[5] = r->GetStatInvalide();
-      for (int c = 0; c < 6; ++c) totals[c] += v[c];
-    }
-    // A count column is as wide as its total or its header. Counts are never negative in a normal
-    // run, so no row is wider than its total; a negative count (a caller's error) widens the
-    // column to what is printed, so that the table stays aligned.
-    std::size_t widths[7];
-    widths[0] = typeWidth;
-    for (int c = 0; c < 6; ++c) {
-      std::size_t w = std::max(headers[c + 1].GetLengthInChar(), DecimalLength(totals[c]));
-      for (std::size_t i = 0; i < rows.size(); ++i)
-        if (values[i * 6 + c] < 0) w = std::max(w, DecimalLength(values[i * 6 + c]));
-      widths[c + 1] = w;
-      headers[c + 1].Resize(w);
-    }
-    std::size_t W = 0;
-    for (std::size_t w : widths) W += w + 3;
-    std::string rule(" ");
-    rule.append(W - 1, '-');
-    rule += '\n';
-
-    std::string out;
-    auto addRow = [&](const QENUnicodeString& first, const long long* v) {
-      out += "| ";
-      out += first.Bytes();
-      out += " | ";
-      for (int c = 0; c < 6; ++c) {
-        char num[32];
-        const int n = std::snprintf(num, sizeof num, "%lld", v[c]);
-        const std::size_t len = static_cast<std::size_t>(n);
-        // A cell wider than its value is right-aligned with as many blanks as it needs.
-        if (len < widths[c + 1]) out.append(widths[c + 1] - len, ' ');
-        out.append(num, len);
-        out += " | ";
-      }
-      out += '\n';
-    };
-
-    out += rule;
-    out += "| ";
-    for (const QENUnicodeString& h : headers) {
-      out += h.Bytes();
-      out += " | ";
-    }
-    out += '\n';
-    out += rule;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      QENUnicodeString type = rows[i]->GetTyp();
-      // A line feed would break the table's row: shown as a blank here.
-      if (type.View().find('\n') != std::string_view::npos) {
-        std::string flat(type.View());
-        std::replace(flat.begin(), flat.end(), '\n', ' ');
-        type = QENUnicodeString(std::string_view(flat));
-      }
-      type.Resize(typeWidth);
-      addRow(type, &values[i * 6]);
-    }
-    out += rule;
-    addRow(bilan, totals);
-    out += '\n';
-    out += rule;
-    out += '\n';
-    Write(out.c_str());
-
+    const std::vector<const QENReportByType*> rows = TableRows(_ListOfReportByType, join);
     if (join) {
-      Write(Label("QENReport.Msg.Join").ConvertToChar());
-      Write("\n\n");
-      if (join->GetStatOk() != 0)
-        WriteFormatted("%s%d", Label("QENReport.Msg.joinresult").ConvertToChar(),
-                       join->GetStatOk());
-      const long long ko =
-          static_cast<long long>(join->GetStatKoGeometry()) + join->GetStatKoTopology();
-      _joinRecorded = true;
-      _joinOk = join->GetStatOk();
-      _joinKo = ko;
-      if (ko != 0) {
-        WriteFormatted("%s%lld\n", Label("QENReport.Msg.joinresultKo").ConvertToChar(), ko);
-        if (!_MessageEchecJoin.IsEmpty()) Write(_MessageEchecJoin.ConvertToChar());
-      }
+      _ListOfReportByType->RemoveValue(join);
+      RebuildIndex();
+    }
+    const SummaryTable table = FormatTable(SummaryLabelsOf(_impl->catalog), rows);
+    Write(table.text.c_str());
+    if (join) {
+      WriteJoinResults(*join);
       delete join;
     }
-
-    Write("\n\n");
-    Write("\n====================================================== \n\n");
-    const long long now = QENGetProcessClock();
-    const double seconds = static_cast<double>(now - _RunClock) / 1000.0;
-    _RunClock = now;
-    QENDXStats* stats = QENDXStats::QENDXStatsCurrent;
-    if (stats && stats->GetKTFToolsLevel() > 0)
-      WriteFormatted("%s%lf\n", " CPU time in seconds : ", static_cast<double>(_CPU) / 1000.0);
-    WriteFormatted("%s%lf\n", Label("QENReport.Msg.Time").ConvertToChar(), seconds);
-    RecordGlobalResult(_ReportPath, totals);
-    if (const QENDXMemoryManagement* memory = QENDXMemoryManagement::GetDXMemoryManagement())
-      if (memory->MemoryWarningOccured())
-        WriteFormatted("\n%s%lf", Label("QENReport.Msg.MemoryLow").ConvertToChar(), seconds);
+    WriteTimes(table.totals);
   }
 
   if (_Stats && _Descriptor) _Stats->Write(_Descriptor);

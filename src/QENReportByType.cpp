@@ -17,13 +17,13 @@ void QENReportByType::Add(std::int32_t& counter, std::int32_t n) noexcept
 int QENReportByType::TypeCompare(const QENReportByType* a, const QENReportByType* b) noexcept
 {
   if (!a || !b) return 1;
-  return a->_Typ < b->_Typ ? -1 : 1;
+  return a->_typ < b->_typ ? -1 : 1;
 }
 
 void QENListPtrQENReportByType::QuickSort(Compare compare)
 {
   if (!compare) return;
-  _Items.QuickSort([compare](void* a, void* b) {
+  _items.QuickSort([compare](void* a, void* b) {
     return compare(static_cast<const QENReportByType*>(a), static_cast<const QENReportByType*>(b));
   });
 }

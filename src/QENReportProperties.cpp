@@ -14,6 +14,7 @@
 #include "QENDXGvp.h"
 #include "QENDXTvp.h"
 #include "QENReport.h"
+#include "internal/QENReportImpl.h"
 
 namespace
 {
@@ -51,7 +52,7 @@ bool Given(double value) noexcept { return !(value < 0.0); }
 
 const char* QENReport::Text(const char* key) const
 {
-  return _Catalog.GetCatalogMsg(key).ConvertToChar();
+  return _impl->catalog.GetCatalogMsg(key).ConvertToChar();
 }
 
 // ---- statuses ----------------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 
 #include <unordered_set>
 
-#include "QENUtf8.h"
+#include "internal/QENUtf8.h"
 
 namespace
 {

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include "internal/QENUtf8Cut.h"
+
 namespace
 {
 
@@ -39,15 +41,8 @@ void QENTrace::TraPrint(int level, const char* format, ...)
   if (written < 0) return;
   std::size_t n = static_cast<std::size_t>(written);
   if (n >= line.size()) {
-    // Cut: back off to the start of a UTF-8 character so the line stays valid text.
-    n = line.size() - 1;
-    std::size_t lead = n;
-    while (lead > 0 && (static_cast<unsigned char>(line[lead - 1]) & 0xC0) == 0x80) --lead;
-    if (lead > 0) {
-      const unsigned char c = static_cast<unsigned char>(line[lead - 1]);
-      const std::size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-      if (lead - 1 + need > n) n = lead - 1; // the last character was cut: drop it whole
-    }
+    // Cut: a character cut off at the end is dropped whole, so the line stays valid text.
+    n = qen::utf8::WholeCharacters(line.data(), line.size() - 1);
   }
   line.resize(n);
   if (line.empty() || line.back() != '\n') line.push_back('\n');

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "QENToken.h"
-#include "QENUtf8.h"
+#include "internal/QENUtf8.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // The vectorised parts of the platform's UTF-8 helpers: validation and character counting.
-#include "QENUtf8.h"
+#include "internal/QENUtf8.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,5 @@
 // libxml2 process-wide set-up: one initialisation and the guarded external-entity loader.
-#include "QENXmlSafety.h"
+#include "internal/QENXmlSafety.h"
 
 #include <libxml/globals.h>
 #include <libxml/parserInternals.h>

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "QENXMLXSLTransformer.h"
-#include "QENXmlSafety.h"
+#include "internal/QENXmlSafety.h"
 
 QEN_IMPLEMENT_CLASS(QENXMLXSLTransformer, QENBaseUnknown)
 
