@@ -28,7 +28,9 @@ inline std::string TempNameFor(const std::string& base)
       counter.fetch_add(0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(getpid());
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(n));
-  return "." + base.substr(0, kTempBaseMax) + suffix;
+  std::string name(".");
+  name.append(base, 0, kTempBaseMax).append(suffix);
+  return name;
 }
 
 // Creates a new temporary file in the directory dirfd (AT_FDCWD for the current one), named after
