@@ -281,13 +281,4 @@ void PrintRatios(const korvanebench::RecordingReporter& reporter)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-  korvanebench::RecordingReporter reporter(korvanebench::ConsoleOptions(argc, argv));
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintRatios(reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return korvanebench::RunBenchmarks(argc, argv, PrintRatios); }
