@@ -85,7 +85,8 @@ const std::string& InstalledDirectories()
 {
   if (const std::string* forTest = g_installedForTest.load(std::memory_order_acquire))
     return *forTest;
-  static const std::string dirs = [] {
+  // Never destroyed: catalogs may still be loaded from unload callbacks and static destructors.
+  static const std::string* const dirs = new std::string([] {
     std::string result;
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&InstalledDirectories), &info) && info.dli_fname) {
@@ -99,8 +100,8 @@ const std::string& InstalledDirectories()
     const std::string configured = KORVANE_CATALOG_DIR;
     if (!configured.empty()) result += (result.empty() ? "" : ":") + configured;
     return result;
-  }();
-  return dirs;
+  }());
+  return *dirs;
 }
 
 // The directories searched, in order: QENMsgCatalogPath, then the installed directories. The
