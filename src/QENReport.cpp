@@ -536,7 +536,9 @@ HRESULT QENReport::GetNbOfRattrap(QENListValQENUnicodeString& names, QENRawColli
 
 void QENReport::SortReport()
 {
-  if (_ListOfReportByType) _ListOfReportByType->QuickSort(&QENReportByType::TypeCompare);
+  if (!_ListOfReportByType) return;
+  _ListOfReportByType->QuickSort(&QENReportByType::TypeCompare);
+  RebuildIndex(); // the index keeps positions: counting after the sort must find every type
 }
 
 std::int32_t QENReport::GetReport(const QENUnicodeString& type, std::int32_t code) const

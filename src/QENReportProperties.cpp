@@ -45,6 +45,15 @@ void ApplyVerdict(std::int32_t& status, std::int32_t verdict) noexcept
 // A volume is written unless it is 0 or -1 (both mean "none").
 bool HasVolume(double volume) noexcept { return volume != 0.0 && volume != -1.0; }
 
+// A box is set when no minimum still holds the largest double and no maximum its negative.
+bool BoxIsSet(const double* box) noexcept
+{
+  if (!box) return false;
+  for (int i = 0; i < 3; ++i)
+    if (box[i] == DBL_MAX || box[i + 3] == -DBL_MAX) return false;
+  return true;
+}
+
 // "Not negative": a value to write. NaN is written, as the C library writes it.
 bool Given(double value) noexcept { return !(value < 0.0); }
 
@@ -326,7 +335,7 @@ void QENReport::PutMsgGeometricPropertiesPartWithBoundingBox(
   if (!LoadCatalog()) return;
   PutPropertyLine(computed, centroid, area, shellArea, volume, length, centroidShell, centroidWire,
                   withErrors, areaError, volumeError, lengthError, centroidDifference, boxSize);
-  PutMsgBoxSize(box);
+  if (BoxIsSet(box)) PutMsgBoxSize(box);
 }
 
 void QENReport::PutMsgGeometricPropertiesPartWithBoundingBox(int computed,

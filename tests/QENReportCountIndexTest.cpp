@@ -69,4 +69,18 @@ TEST_F(QENReportCountIndexTest, CountsFollowTheRecordsAfterTheCallerSortsTheList
     EXPECT_EQ(r.GetReport(QENUnicodeString(TypeName(k).c_str()), 1), 3) << TypeName(k);
 }
 
+// The report's own sort (also run by WriteReport and GetFinalReport) moves the records without
+// handing the list out: counting afterwards still finds every type.
+TEST_F(QENReportCountIndexTest, CountsFollowTheRecordsAfterTheReportSortsItsList)
+{
+  constexpr int kTypes = 200;
+  QENReport r;
+  for (int k = kTypes - 1; k >= 0; --k) r.PutReport(QENUnicodeString(TypeName(k).c_str()), 1, 1);
+  r.SortReport();
+  for (int k = 0; k < kTypes; ++k) r.PutReport(QENUnicodeString(TypeName(k).c_str()), 1, 2);
+  EXPECT_EQ(r.GetEntityClasses(), kTypes);
+  for (int k = 0; k < kTypes; ++k)
+    EXPECT_EQ(r.GetReport(QENUnicodeString(TypeName(k).c_str()), 1), 3) << TypeName(k);
+}
+
 } // namespace

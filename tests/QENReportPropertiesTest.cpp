@@ -257,6 +257,25 @@ TEST_F(QENReportPropertiesTest, LongNamesAreCutAtACharacterBoundary)
             std::string::npos);
 }
 
+// A box with any minimum or maximum still unset is no box: the bounding-box forms write the
+// property line alone, as without a box (a box line would print the largest double).
+TEST_F(QENReportPropertiesTest, PartlyUnsetBoxesWriteNoBoxLines)
+{
+  const double c[3] = {1.0, 2.0, 3.0};
+  const std::string none = Run("box", [&c](QENReport& r) {
+    r.PutMsgGeometricPropertiesPartWithBoundingBox(1, c, 17600.0, 48000.0, 240.0, c, nullptr);
+  });
+  const double partly[][6] = {{0.0, DBL_MAX, 0.0, 1.0, 1.0, 1.0},
+                              {0.0, 0.0, 0.0, 1.0, 1.0, -DBL_MAX},
+                              {0.0, 0.0, 0.0, -DBL_MAX, 1.0, 1.0}};
+  for (const auto& box : partly) {
+    const std::string text = Run("box", [&c, &box](QENReport& r) {
+      r.PutMsgGeometricPropertiesPartWithBoundingBox(1, c, 17600.0, 48000.0, 240.0, c, box);
+    });
+    EXPECT_EQ(text, none) << box[1] << " " << box[3] << " " << box[5];
+  }
+}
+
 // ---- status blocks -----------------------------------------------------------------------------
 
 TEST_F(QENReportPropertiesTest, StatusBlockWithNothingRecorded)
