@@ -135,6 +135,14 @@ class Digest(Base):
                                    capture_output=True)
             self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
 
+    def test_names_after_double_dash_are_files_even_when_they_look_like_help(self):
+        self.write("-h", b"hello\n")
+        self.write("--help", b"hello\n")
+        r = korvane("digest", "--sha256", "--", "-h", "--help", cwd=self.dir)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        digest = "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03"
+        self.assertEqual(r.stdout.decode(), f"{digest}  -h\n{digest}  --help\n")
+
     def test_unreadable_files_are_reported_and_the_others_digested(self):
         good = self.write("good", b"hello\n")
         os.mkdir(self.path("adir"))
