@@ -396,6 +396,16 @@ class Summaries(Base):
         self.assertEqual(page.count("<tr>"), 1 + 3 + 1)
         self.assertNotIn("<script>alert", page)
 
+    def test_batch_totals_past_64_bits_fail_and_write_nothing(self):
+        largest = 2 ** 53 - 1
+        path = write_json(self.path("big.rpt.json"),
+                          summary({"BIG": counts(largest, 0, 0, 0, 0, 0, 0, 0)}))
+        self.ok("report", "html", path, "-o", self.path("big.html"))
+        r = korvane("batch", *([path] * 1100), "--csv", "-o", self.path("big.csv"))
+        self.assertEqual(r.returncode, 1, "1,100 runs of 2^53 - 1 elements")
+        self.assertIn(b"exceed 64 bits", r.stderr)
+        self.assertFalse(os.path.exists(self.path("big.csv")))
+
     def test_a_sample_run_summary_matches_its_schema_and_its_report_table(self):
         sample = os.path.join(BUILD, "examples", "SampleTranslator")
         if not os.access(sample, os.X_OK):
