@@ -144,8 +144,19 @@ public:
     const Json* v = Member(object, name, where);
     if (!v) return false;
     const std::string here = Path(where, name);
-    for (int i = 0; i < 8; ++i)
-      if (!Integer(*v, kCountNames[i], here, *CountSlots(out, i))) return false;
+    // Counts beyond the integers a JSON number holds exactly are refused: the readers add them
+    // up (columns, rows, the totals of a batch) in 64 bits.
+    constexpr std::int64_t kLargest = (std::int64_t(1) << 53) - 1;
+    for (int i = 0; i < 8; ++i) {
+      std::int64_t& slot = *CountSlots(out, i);
+      const Json* count = Member(*v, kCountNames[i], here);
+      if (!count) return false;
+      if (count->is_number_integer() &&
+          (count->is_number_unsigned() ? count->get<std::uint64_t>() > std::uint64_t(kLargest)
+                                       : count->get<std::int64_t>() < -kLargest))
+        return Fail(Path(here, kCountNames[i]), "is out of range") != nullptr;
+      if (!Integer(*v, kCountNames[i], here, slot)) return false;
+    }
     return true;
   }
   static std::string Path(const std::string& where, const std::string& name)

@@ -258,6 +258,12 @@ TEST_F(QENDXJsonSummaryTest, ReaderRefusesWhatIsNotASummaryOfAKnownVersion)
       {"zero version", replaced("\"schemaVersion\": 1", "\"schemaVersion\": 0"),
        "not a valid version"},
       {"count type", replaced("\"ok\": 0", "\"ok\": \"0\""), "\"totals.ok\" is not an integer"},
+      {"count too large", replaced("\"ok\": 0", "\"ok\": 18446744073709551615"),
+       "\"totals.ok\" is out of range"},
+      {"count past exact integers", replaced("\"invalid\": 0", "\"invalid\": 9007199254740992"),
+       "\"totals.invalid\" is out of range"},
+      {"count too small", replaced("\"ok\": 0", "\"ok\": -9223372036854775807"),
+       "\"totals.ok\" is out of range"},
       {"missing", replaced("\"memoryWarning\": false,", ""), "\"memoryWarning\" is missing"},
       {"status range", replaced("\"GVP\": -1", "\"GVP\": 5"), "\"statuses.GVP\" is not -1, 0 or 1"},
   };

@@ -135,6 +135,14 @@ class Digest(Base):
                                    capture_output=True)
             self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
 
+    def test_names_after_double_dash_are_files_even_when_they_look_like_help(self):
+        self.write("-h", b"hello\n")
+        self.write("--help", b"hello\n")
+        r = korvane("digest", "--sha256", "--", "-h", "--help", cwd=self.dir)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        digest = "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03"
+        self.assertEqual(r.stdout.decode(), f"{digest}  -h\n{digest}  --help\n")
+
     def test_unreadable_files_are_reported_and_the_others_digested(self):
         good = self.write("good", b"hello\n")
         os.mkdir(self.path("adir"))
@@ -387,6 +395,16 @@ class Summaries(Base):
         page = self.read("batch.html").decode()
         self.assertEqual(page.count("<tr>"), 1 + 3 + 1)
         self.assertNotIn("<script>alert", page)
+
+    def test_batch_totals_past_64_bits_fail_and_write_nothing(self):
+        largest = 2 ** 53 - 1
+        path = write_json(self.path("big.rpt.json"),
+                          summary({"BIG": counts(largest, 0, 0, 0, 0, 0, 0, 0)}))
+        self.ok("report", "html", path, "-o", self.path("big.html"))
+        r = korvane("batch", *([path] * 1100), "--csv", "-o", self.path("big.csv"))
+        self.assertEqual(r.returncode, 1, "1,100 runs of 2^53 - 1 elements")
+        self.assertIn(b"exceed 64 bits", r.stderr)
+        self.assertFalse(os.path.exists(self.path("big.csv")))
 
     def test_a_sample_run_summary_matches_its_schema_and_its_report_table(self):
         sample = os.path.join(BUILD, "examples", "SampleTranslator")

@@ -211,7 +211,9 @@ int Batch(const Args& args)
     r.summary = path;
     r.input = s.input;
     const auto columns = QENDXJsonSummary::Columns(s.totals);
-    for (int i = 0; i < 6; ++i) total.columns[i] += (r.columns[i] = columns[i]);
+    for (int i = 0; i < 6; ++i)
+      if (__builtin_add_overflow(total.columns[i], r.columns[i] = columns[i], &total.columns[i]))
+        return Fail("batch", "the totals exceed 64 bits at " + path + " (nothing written)");
     r.conversion = s.statuses.conversion;
     r.validation = s.statuses.global;
     total.conversion = first ? r.conversion : Combined(total.conversion, r.conversion);

@@ -93,11 +93,13 @@ int UsageError(std::string_view command, const std::string& message)
 
 bool HelpAsked(const Command& command, const Args& args)
 {
-  for (const std::string& a : args)
+  for (const std::string& a : args) {
+    if (a == "--") break; // what follows is operands (a file may be named "-h")
     if (a == "--help" || a == "-h") {
       std::fputs(command.usage, stdout);
       return true;
     }
+  }
   return false;
 }
 
