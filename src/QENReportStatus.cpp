@@ -1,7 +1,6 @@
 // The run status file of the test tool (QENReport::GenerateStatus).
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include <unistd.h>
@@ -19,11 +18,9 @@ namespace
 // The variable's value; empty when unset.
 std::string Env(const char* name)
 {
-  char* value = nullptr;
-  if (QENGetEnvValue(name, &value) != S_OK || !value) return {};
-  std::string text(value);
-  std::free(value);
-  return text;
+  std::string value;
+  QENReadEnv(name, value);
+  return value;
 }
 
 void Trace(const char* what, const std::string& path)

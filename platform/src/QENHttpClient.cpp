@@ -24,22 +24,18 @@ constexpr const char* kSystemCertificateDirectory = "/etc/ssl/certs";
 // A positive whole number from the environment, or fallback.
 long long EnvNumber(const char* name, long long fallback)
 {
-  char* value = nullptr;
-  if (QENGetEnvValue(name, &value) != S_OK || !value) return fallback;
+  std::string value;
+  if (!QENReadEnv(name, value)) return fallback;
   char* end = nullptr;
-  const long long n = std::strtoll(value, &end, 10);
-  const bool ok = end != value && *end == '\0' && n > 0;
-  std::free(value);
-  return ok ? n : fallback;
+  const long long n = std::strtoll(value.c_str(), &end, 10);
+  return end != value.c_str() && *end == '\0' && n > 0 ? n : fallback;
 }
 
 std::string EnvText(const char* name)
 {
-  char* value = nullptr;
-  if (QENGetEnvValue(name, &value) != S_OK || !value) return {};
-  std::string text(value);
-  std::free(value);
-  return text;
+  std::string value;
+  QENReadEnv(name, value);
+  return value;
 }
 
 bool CleanUrl(const char* url)

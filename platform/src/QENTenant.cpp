@@ -1,7 +1,6 @@
 // The recorded tenant data and start-up arguments.
 #include "QENTenant.h"
 
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -56,11 +55,9 @@ HRESULT VRMSysTSGetArg(const char* name, QENString& value)
       return S_OK;
     }
   }
-  const std::string variable = std::string("QENTSArg_") + name;
-  char* text = nullptr;
-  if (QENGetEnvValue(variable.c_str(), &text) != S_OK || !text) return E_FAIL;
-  value = QENString(text);
-  std::free(text);
+  std::string text;
+  if (!QENReadEnv((std::string("QENTSArg_") + name).c_str(), text)) return E_FAIL;
+  value = QENString(std::move(text));
   return S_OK;
 }
 
